@@ -1,0 +1,45 @@
+#include "app/startup.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <string>
+
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "platform/input.h"
+#include "toolkit/application.h"
+#include "toolkit/look.h"
+
+void CreateForms() {
+  // The first form made is the main form.
+  Form1 = new TForm1;
+  Form2 = new TForm2;
+  Form3 = new TForm3;
+}
+
+void DestroyForms() {
+  delete Form3;
+  delete Form2;
+  delete Form1;
+  Form3 = nullptr;
+  Form2 = nullptr;
+  Form1 = nullptr;
+}
+
+int RunProgram(int argc, char** argv) {
+  QApplication app(argc, argv);
+  std::string problem;
+  if (!platform::OpenInput(&problem)) {
+    std::fprintf(stderr, "clickchain: %s\n", problem.c_str());
+    return 1;
+  }
+  QApplication::setQuitOnLastWindowClosed(false);
+  toolkit::ApplyLook(app);
+  CreateForms();
+  Form1->show();
+  const int status = QApplication::exec();
+  DestroyForms();
+  toolkit::ResetApplication();
+  return status;
+}

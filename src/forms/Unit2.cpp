@@ -1,0 +1,94 @@
+#include "forms/Unit2.h"
+
+using namespace toolkit;
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+FormDesign ClickStepWindowDesign() {
+  FormDesign design;
+  design.name = QStringLiteral("Form2");
+  design.caption = QStringLiteral("Clicks");
+  design.left = 768;
+  design.top = 87;
+  design.width = 256;
+  design.height = 452;
+  design.border = TBorderStyle::Sizeable;
+  design.stay_on_top = true;
+  design.title_bar_buttons = false;
+  design.auto_scroll = true;
+  return design;
+}
+
+// The steps fill a 4 x 10 grid column by column; neighbouring boxes share
+// their edge pixel.
+constexpr int kRows = 10;
+constexpr int kColumnPitch = 248;
+constexpr int kRowPitch = 40;
+
+QString Numbered(const char* name, int number) {
+  return QString::fromLatin1(name) + QString::number(number);
+}
+
+}  // namespace
+
+TForm2::TForm2() : TForm(ClickStepWindowDesign()) {
+  for (int n = 1; n <= kSteps; ++n) BuildStep(n);
+  // Only step 1's box has a colour of its own: it stays opaque when the
+  // window's colour is keyed out.
+  GroupBox(1)->SetOwnColor(clBtnFace);
+  FinishLayout();
+  show();
+}
+
+void TForm2::BuildStep(int n) {
+  const int column = (n - 1) / kRows;
+  const int row = (n - 1) % kRows;
+  Step& step = steps_.at(size_t(n - 1));
+  step.GroupBox = new TGroupBox(Client(), Numbered("GroupBox", n),
+                                {kColumnPitch * column, kRowPitch * row, 249, 41, n - 1},
+                                Numbered("Click ", n));
+  TGroupBox* box = step.GroupBox;
+  step.Seconds = new TEdit(box, Numbered("Edit", 3 * n - 2), {8, 16, 41, 21, 0}, "0");
+  step.SecondsLabel = new TLabel(box, Numbered("Label", 3 * n - 2), {48, 16, 20, 13}, "sec.");
+  step.XLabel = new TLabel(box, Numbered("Label", 3 * n - 1), {80, 16, 10, 13}, "X:");
+  step.X = new TEdit(box, Numbered("Edit", 3 * n - 1), {96, 16, 33, 21, 1}, "0");
+  step.YLabel = new TLabel(box, Numbered("Label", 3 * n), {136, 16, 10, 13}, "Y:");
+  step.Y = new TEdit(box, Numbered("Edit", 3 * n), {152, 16, 33, 21, 2}, "0");
+  step.Left =
+      new TRadioButton(box, Numbered("RadioButton", 2 * n - 1), {192, 6, 41, 17, 3}, "Left", true);
+  step.Right =
+      new TRadioButton(box, Numbered("RadioButton", 2 * n), {192, 22, 49, 17, 4}, "Right", false);
+  step.Timer = new TTimer(this, Numbered("Timer", n));
+  step.Timer->SetEnabled(false);
+}
+
+TEdit* TForm2::Edit(int i) const {
+  const Step& step = StepAt((i + 2) / 3);
+  switch (i % 3) {
+    case 1:
+      return step.Seconds;
+    case 2:
+      return step.X;
+    default:
+      return step.Y;
+  }
+}
+
+TLabel* TForm2::Label(int i) const {
+  const Step& step = StepAt((i + 2) / 3);
+  switch (i % 3) {
+    case 1:
+      return step.SecondsLabel;
+    case 2:
+      return step.XLabel;
+    default:
+      return step.YLabel;
+  }
+}
+
+TRadioButton* TForm2::RadioButton(int m) const {
+  const Step& step = StepAt((m + 1) / 2);
+  return m % 2 == 1 ? step.Left : step.Right;
+}

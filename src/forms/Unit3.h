@@ -1,0 +1,37 @@
+// The options window: see-through windows, the caption language and the
+// autostop condition, applied to all three windows by its polling timers.
+#pragma once
+
+#include "toolkit/form.h"
+#include "toolkit/timer.h"
+
+class TForm3 : public toolkit::TForm {
+ public:
+  TForm3();
+
+  toolkit::TGroupBox* GroupBox1;
+  toolkit::TCheckBox* CheckBox1;
+  toolkit::TTimer* Timer1;
+  toolkit::TGroupBox* GroupBox3;
+  toolkit::TRadioButton* RadioButton1;
+  toolkit::TRadioButton* RadioButton2;
+  toolkit::TTimer* Timer2;
+  toolkit::TGroupBox* GroupBox4;
+  toolkit::TLabel* Label1;
+  toolkit::TRadioButton* RadioButton3;
+  toolkit::TEdit* Edit1;
+  toolkit::TLabel* Label2;
+  toolkit::TRadioButton* RadioButton4;
+  toolkit::TEdit* Edit2;
+  toolkit::TRadioButton* RadioButton5;
+  toolkit::TTimer* Timer3;
+
+  void Timer1Timer();
+  void Timer2Timer();
+  void Timer3Timer();
+};
+
+extern TForm3* Form3;
+
+// The language test every bilingual text is chosen by.
+bool EnglishInForce();

@@ -1,0 +1,111 @@
+#include "toolkit/application.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <exception>
+
+#include "rtl/exception.h"
+#include "toolkit/error_reporter.h"
+
+namespace toolkit {
+
+QString ApplicationTitleFromPath(const QString& path) {
+  QString name = path.mid(path.lastIndexOf(u'/') + 1);
+  const qsizetype dot = name.indexOf(u'.');
+  if (dot >= 0) name.truncate(dot);
+  if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+  return name;
+}
+
+// Shows the box without a nested event loop: an application-modal box that
+// is merely shown keeps every timer ticking, the failing one included, and
+// cannot pile up stack frames however often handlers fail.
+class TApplication::MessageBoxPresenter : public ErrorBoxPresenter {
+ public:
+  explicit MessageBoxPresenter(TApplication* app) : app_(app) {}
+  ~MessageBoxPresenter() override { delete box_; }
+
+  void ShowBox(const QString& text) override {
+    box_ = new QMessageBox(QMessageBox::Critical, app_->Title(), text, QMessageBox::Ok);
+    box_->setObjectName(QStringLiteral("ErrorBox"));
+    box_->setWindowModality(Qt::ApplicationModal);
+    box_->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box_, &QMessageBox::finished, box_, [this] {
+      box_ = nullptr;
+      app_->Errors().BoxClosed();
+    });
+    box_->show();
+  }
+
+  void UpdateBox(const QString& text) override {
+    if (box_) box_->setText(text);
+  }
+
+ private:
+  TApplication* app_;
+  QPointer<QMessageBox> box_;
+};
+
+TApplication::TApplication()
+    : presenter_(std::make_unique<MessageBoxPresenter>(this)),
+      errors_(std::make_unique<ErrorReporter>(presenter_.get())) {}
+
+TApplication::~TApplication() = default;
+
+QString TApplication::Title() const {
+  return ApplicationTitleFromPath(QCoreApplication::applicationFilePath());
+}
+
+void TApplication::RunHandler(const void* source, const std::function<void()>& handler) noexcept {
+  if (terminated_ || !handler) return;
+  QString failure;
+  try {
+    handler();
+    errors_->Succeeded(source);
+    return;
+  } catch (const rtl::Exception& e) {
+    failure = e.Message();
+  } catch (const std::bad_alloc&) {
+    failure = QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    failure = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    failure = QStringLiteral("Unknown error");
+  }
+  try {
+    errors_->Failed(source, failure);
+  } catch (...) {
+    // Not even the box could be made (no memory left): the program goes on
+    // with the handler's state, as it would after the user closed the box.
+  }
+}
+
+void TApplication::RegisterForm(TForm* form) {
+  if (!main_form_) main_form_ = form;
+}
+
+void TApplication::UnregisterForm(TForm* form) {
+  if (main_form_ == form) main_form_ = nullptr;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::quit();
+}
+
+namespace {
+std::unique_ptr<TApplication> the_application;
+}  // namespace
+
+TApplication& Application() {
+  if (!the_application) the_application = std::make_unique<TApplication>();
+  return *the_application;
+}
+
+void ResetApplication() {
+  the_application.reset();
+}
+
+}  // namespace toolkit

@@ -1,0 +1,172 @@
+#include "toolkit/controls.h"
+
+#include <QFontMetrics>
+#include <algorithm>
+#include <vector>
+
+#include "toolkit/application.h"
+
+namespace toolkit {
+
+namespace {
+
+const char kTabOrderProperty[] = "clickchainTabOrder";
+
+void CollectFocusChain(QWidget* parent, std::vector<QWidget*>* chain) {
+  std::vector<QWidget*> children;
+  for (QObject* object : parent->children()) {
+    if (auto* widget = qobject_cast<QWidget*>(object); widget && !widget->isWindow()) {
+      children.push_back(widget);
+    }
+  }
+  // Controls without a tab order (inner containers such as a scroll area's
+  // viewport) keep their creation order after the ordered ones.
+  std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
+    const auto order_a = TabOrderOf(a), order_b = TabOrderOf(b);
+    if (order_a && order_b) return *order_a < *order_b;
+    return order_a.has_value() && !order_b.has_value();
+  });
+  for (QWidget* child : children) {
+    if (TabOrderOf(child) && (child->focusPolicy() & Qt::TabFocus)) chain->push_back(child);
+    CollectFocusChain(child, chain);
+  }
+}
+
+}  // namespace
+
+void PlaceControl(QWidget* control, const QString& name, const Placement& placement) {
+  control->setObjectName(name);
+  control->setGeometry(placement.left, placement.top, placement.width, placement.height);
+  if (placement.tab_order) {
+    control->setProperty(kTabOrderProperty, *placement.tab_order);
+  } else if (control->focusPolicy() & Qt::TabFocus) {
+    control->setFocusPolicy(Qt::ClickFocus);
+  }
+}
+
+std::optional<int> TabOrderOf(const QWidget* control) {
+  const QVariant order = control->property(kTabOrderProperty);
+  if (!order.isValid()) return std::nullopt;
+  return order.toInt();
+}
+
+void ApplyTabOrder(QWidget* form) {
+  std::vector<QWidget*> chain;
+  CollectFocusChain(form, &chain);
+  for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+ColorProperty::ColorProperty(QWidget* widget, QPalette::ColorRole role, TColor initial)
+    : widget_(widget), role_(role), color_(initial) {}
+
+void ColorProperty::Set(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  QPalette palette = widget_->palette();
+  palette.setColor(role_, ColorToQColor(color));
+  widget_->setPalette(palette);
+}
+
+TLabel::TLabel(QWidget* parent, const QString& name, const Placement& placement,
+               const QString& caption)
+    : QLabel(caption, parent) {
+  PlaceControl(this, name, placement);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FitToCaption();
+}
+
+void TLabel::SetCaption(const QString& caption) {
+  if (caption == text()) return;
+  setText(caption);
+  FitToCaption();
+}
+
+void TLabel::FitToCaption() {
+  const int width = fontMetrics().horizontalAdvance(text());
+  if (width != this->width()) resize(width, height());
+}
+
+TEdit::TEdit(QWidget* parent, const QString& name, const Placement& placement, const QString& text)
+    : QLineEdit(text, parent), color_(this, QPalette::Base, clWindow) {
+  PlaceControl(this, name, placement);
+  // Scroll the text to its start as a fresh edit shows it.
+  setCursorPosition(0);
+}
+
+void TEdit::SetText(const QString& text) {
+  // QLineEdit::setText moves the cursor, drops the selection and the undo
+  // history even when the text is unchanged; the 10 ms read-out writes
+  // unchanged texts all the time while the user may be typing.
+  if (text == this->text()) return;
+  setText(text);
+}
+
+TButton::TButton(QWidget* parent, const QString& name, const Placement& placement,
+                 const QString& caption)
+    : QPushButton(caption, parent) {
+  PlaceControl(this, name, placement);
+  setAutoDefault(false);
+  QObject::connect(this, &QPushButton::clicked, this, [this] { Click(); });
+}
+
+void TButton::SetCaption(const QString& caption) {
+  if (caption != text()) setText(caption);
+}
+
+void TButton::Click() {
+  Application().RunHandler(this, on_click_);
+}
+
+TCheckBox::TCheckBox(QWidget* parent, const QString& name, const Placement& placement,
+                     const QString& caption, bool checked)
+    : QCheckBox(caption, parent) {
+  PlaceControl(this, name, placement);
+  setChecked(checked);
+}
+
+void TCheckBox::SetCaption(const QString& caption) {
+  if (caption != text()) setText(caption);
+}
+
+void TCheckBox::SetChecked(bool checked) {
+  if (checked != isChecked()) setChecked(checked);
+}
+
+TRadioButton::TRadioButton(QWidget* parent, const QString& name, const Placement& placement,
+                           const QString& caption, bool checked)
+    : QRadioButton(caption, parent) {
+  PlaceControl(this, name, placement);
+  setChecked(checked);
+}
+
+void TRadioButton::SetCaption(const QString& caption) {
+  if (caption != text()) setText(caption);
+}
+
+void TRadioButton::SetChecked(bool checked) {
+  if (checked != isChecked()) setChecked(checked);
+}
+
+TGroupBox::TGroupBox(QWidget* parent, const QString& name, const Placement& placement,
+                     const QString& caption)
+    : QGroupBox(caption, parent) {
+  PlaceControl(this, name, placement);
+}
+
+void TGroupBox::SetCaption(const QString& caption) {
+  if (caption != title()) setTitle(caption);
+}
+
+void TGroupBox::SetOwnColor(TColor color) {
+  if (!color_) {
+    setAutoFillBackground(true);
+    color_.emplace(this, QPalette::Window, color);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(color));
+    setPalette(palette);
+    return;
+  }
+  color_->Set(color);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,125 @@
+// The controls the forms are built from, over Qt widgets: each keeps its
+// designer name and place, and a property write with the value it already
+// has does nothing (no repaint, no signal, no cursor or undo reset).
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+#include <optional>
+
+#include "toolkit/colors.h"
+
+namespace toolkit {
+
+// Where a control sits in its parent, in design pixels, and its place in
+// the parent's tab order (none: takes no focus by tabbing).
+struct Placement {
+  Placement(int left, int top, int width, int height, std::optional<int> tab_order = {})
+      : left(left), top(top), width(width), height(height), tab_order(tab_order) {}
+  int left;
+  int top;
+  int width;
+  int height;
+  std::optional<int> tab_order;
+};
+
+// Names, places and orders a freshly made control.
+void PlaceControl(QWidget* control, const QString& name, const Placement& placement);
+std::optional<int> TabOrderOf(const QWidget* control);
+
+// Chains the focus of a form's controls: depth first, each parent's
+// children by their tab order.
+void ApplyTabOrder(QWidget* form);
+
+// Sets the colour a widget fills its background with (role: Window for
+// containers, Base for edits) unless it already has that colour.
+class ColorProperty {
+ public:
+  ColorProperty(QWidget* widget, QPalette::ColorRole role, TColor initial);
+  TColor Get() const { return color_; }
+  void Set(TColor color);
+
+ private:
+  QWidget* widget_;
+  QPalette::ColorRole role_;
+  TColor color_;
+};
+
+class TLabel : public QLabel {
+ public:
+  TLabel(QWidget* parent, const QString& name, const Placement& placement, const QString& caption);
+  QString Caption() const { return text(); }
+  // Sizes the label to its caption and keeps its left edge.
+  void SetCaption(const QString& caption);
+
+ private:
+  void FitToCaption();
+};
+
+class TEdit : public QLineEdit {
+ public:
+  TEdit(QWidget* parent, const QString& name, const Placement& placement, const QString& text);
+  QString Text() const { return text(); }
+  void SetText(const QString& text);
+  TColor Color() const { return color_.Get(); }
+  void SetColor(TColor color) { color_.Set(color); }
+
+ private:
+  ColorProperty color_;
+};
+
+class TButton : public QPushButton {
+ public:
+  TButton(QWidget* parent, const QString& name, const Placement& placement, const QString& caption);
+  QString Caption() const { return text(); }
+  void SetCaption(const QString& caption);
+  void SetOnClick(std::function<void()> handler) { on_click_ = std::move(handler); }
+  // Runs the click handler as a user's click would, whatever the button's
+  // enabled state.
+  void Click();
+
+ private:
+  std::function<void()> on_click_;
+};
+
+class TCheckBox : public QCheckBox {
+ public:
+  TCheckBox(QWidget* parent, const QString& name, const Placement& placement,
+            const QString& caption, bool checked);
+  QString Caption() const { return text(); }
+  void SetCaption(const QString& caption);
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool checked);
+};
+
+// Radio buttons with the same parent form one exclusive group.
+class TRadioButton : public QRadioButton {
+ public:
+  TRadioButton(QWidget* parent, const QString& name, const Placement& placement,
+               const QString& caption, bool checked);
+  QString Caption() const { return text(); }
+  void SetCaption(const QString& caption);
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool checked);
+};
+
+class TGroupBox : public QGroupBox {
+ public:
+  TGroupBox(QWidget* parent, const QString& name, const Placement& placement,
+            const QString& caption);
+  QString Caption() const { return title(); }
+  void SetCaption(const QString& caption);
+  // A box with a colour of its own draws its background; without one it
+  // shows its parent's.
+  void SetOwnColor(TColor color);
+
+ private:
+  std::optional<ColorProperty> color_;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,62 @@
+// A top-level window built from a fixed design: its place, size, frame,
+// stacking and close behaviour, its caption and colours.
+#pragma once
+
+#include <QWidget>
+
+#include "toolkit/colors.h"
+#include "toolkit/controls.h"
+
+class QScrollArea;
+
+namespace toolkit {
+
+enum class TBorderStyle { Single, Sizeable };
+
+struct FormDesign {
+  QString name;
+  QString caption;
+  int left = 0;
+  int top = 0;
+  int width = 0;  // client area
+  int height = 0;
+  TBorderStyle border = TBorderStyle::Single;
+  bool stay_on_top = false;
+  // Without them the window has a title bar only and refuses to close, also
+  // when the window manager asks. Closing the main form ends the program;
+  // closing another form hides it.
+  bool title_bar_buttons = true;
+  bool auto_scroll = false;  // scroll bars whenever the controls reach beyond the client area
+};
+
+class TForm : public QWidget {
+ public:
+  explicit TForm(const FormDesign& design);
+  ~TForm() override;
+
+  // Parent of the form's controls: the window itself, or the scrolled
+  // content of an auto-scrolling form.
+  QWidget* Client() const { return client_; }
+
+  QString Caption() const { return windowTitle(); }
+  void SetCaption(const QString& caption);
+  TColor Color() const { return color_.Get(); }
+  void SetColor(TColor color) { color_.Set(color); }
+
+  // Once all controls exist: tab order, and the scrolled content's extent.
+  void FinishLayout();
+
+  QScrollArea* ScrollArea() const { return scroll_area_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* client_ = this;
+  QScrollArea* scroll_area_ = nullptr;
+  bool closable_ = true;
+  ColorProperty color_;
+};
+
+}  // namespace toolkit
