@@ -1,0 +1,27 @@
+// Widget tests run on Qt's offscreen platform with the design look applied.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdio>
+
+#include "toolkit/look.h"
+
+namespace {
+
+// The offscreen platform says so for every window that has size limits.
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("does not support propagateSizeHints"))) return;
+  fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qInstallMessageHandler(QuietOffscreenNotes);
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  toolkit::ApplyLook(app);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

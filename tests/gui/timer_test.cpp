@@ -1,0 +1,96 @@
+// Window timer semantics: unchanged writes do nothing, changes restart the
+// countdown, 0 never ticks, long intervals are clamped instead of wrapping.
+#include "toolkit/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTest>
+#include <memory>
+
+#include "toolkit/application.h"
+#include "toolkit/error_reporter.h"
+
+namespace {
+
+using toolkit::TTimer;
+
+class TimerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { toolkit::ResetApplication(); }
+  QObject owner;
+  int ticks = 0;
+  TTimer* MakeTimer(uint32_t interval, bool enabled = true) {
+    auto* timer = new TTimer(&owner, "Timer1");
+    timer->SetEnabled(enabled);
+    timer->SetInterval(interval);
+    timer->SetOnTimer([this] { ++ticks; });
+    return timer;
+  }
+};
+
+TEST_F(TimerTest, DefaultsToEnabledWithOneSecondButNeedsAHandlerToRun) {
+  TTimer timer(&owner, "Timer1");
+  EXPECT_EQ(timer.Interval(), 1000u);
+  EXPECT_TRUE(timer.Enabled());
+  EXPECT_FALSE(timer.Running());
+  timer.SetOnTimer([] {});
+  EXPECT_TRUE(timer.Running());
+  EXPECT_EQ(timer.PlatformInterval(), 1000);
+}
+
+TEST_F(TimerTest, UnchangedWritesKeepTheCountdownAndChangesRestartIt) {
+  TTimer* timer = MakeTimer(5000);
+  QTest::qWait(60);
+  timer->SetInterval(5000);
+  timer->SetEnabled(true);
+  EXPECT_LE(timer->RemainingMs(), 4950) << "an unchanged write restarted the countdown";
+
+  timer->SetInterval(6000);
+  EXPECT_GE(timer->RemainingMs(), 5990);
+  QTest::qWait(60);
+  timer->SetEnabled(false);
+  EXPECT_FALSE(timer->Running());
+  timer->SetEnabled(true);
+  EXPECT_GE(timer->RemainingMs(), 5990) << "re-enabling must count from the start";
+}
+
+TEST_F(TimerTest, IntervalZeroNeverTicksEvenWhenEnabled) {
+  TTimer* timer = MakeTimer(0);
+  EXPECT_TRUE(timer->Enabled());
+  EXPECT_FALSE(timer->Running());
+  QTest::qWait(30);
+  EXPECT_EQ(ticks, 0);
+  timer->SetInterval(1);
+  QTRY_VERIFY_WITH_TIMEOUT(ticks > 0, 1000);
+}
+
+TEST_F(TimerTest, IntervalsBeyondTheUnderlyingTimerAreClampedNotWrapped) {
+  // Handed to QTimer unchanged, 2^31 turns negative (never fires) and 2^32-1
+  // turns into -1; 2^32 would be 0 and fire continuously.
+  for (uint32_t interval : {0x80000000u, 0xFFFFFFFFu, 0xFFFFFC18u /* -1000 as unsigned */}) {
+    TTimer* timer = MakeTimer(interval);
+    EXPECT_EQ(timer->Interval(), interval);
+    EXPECT_TRUE(timer->Running()) << interval;
+    EXPECT_EQ(timer->PlatformInterval(), int(TTimer::kMaxPlatformInterval)) << interval;
+  }
+  TTimer* exact = MakeTimer(0x7FFFFFFFu);
+  EXPECT_EQ(exact->PlatformInterval(), 0x7FFFFFFF);
+  QTest::qWait(20);
+  EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(TimerTest, AFailingHandlerKeepsTheTimerTicking) {
+  auto* timer = new TTimer(&owner, "Timer1");
+  timer->SetInterval(1);
+  timer->SetOnTimer([this] {
+    ++ticks;
+    throw std::runtime_error("tick failed");
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, 2000);
+  EXPECT_TRUE(timer->Running());
+  EXPECT_TRUE(toolkit::Application().Errors().BoxOpen());
+}
+
+}  // namespace
