@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures once and builds clickchain and its tests.
+# Usage: scripts/build.sh [extra cmake configure options, e.g. -DCLICKCHAIN_WERROR=OFF]
+# Extra options re-run the configure step so they reach the existing cache.
+# With CLICKCHAIN_SANITIZE set, builds an ASan/UBSan copy in build-asan instead,
+# so the ordinary build directory keeps its cache and objects.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+scripts/setup.sh
+
+build_dir=build
+configure=(cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+if [[ -n ${CLICKCHAIN_SANITIZE:-} ]]; then
+  build_dir=build-asan
+  configure=(cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer")
+fi
+
+# A configure that failed halfway leaves a cache but no build files, so look
+# for what the generator writes last.
+if [[ ! -f $build_dir/Makefile && ! -f $build_dir/build.ninja ]] || (($# > 0)); then
+  "${configure[@]}" "$@"
+fi
+cmake --build "$build_dir" -j"$(nproc)"

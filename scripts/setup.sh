@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages needed to build, run and test clickchain.
+# Silent when everything is already there, so build.sh can call it every time.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  qt6-base-dev
+  # Qt6Gui's CMake config requires OpenGL; qt6-base-dev depends on it on
+  # Debian 12, named here so the need survives a change of that dependency.
+  libgl-dev
+  libx11-dev libxtst-dev
+  libgtest-dev googletest
+  # The e2e tests and run.sh's fallback need an X server and its tools.
+  xvfb x11-xserver-utils x11-utils xauth xdotool
+  # Captions are laid out for fixed widths; Liberation Sans fits them.
+  fonts-liberation
+)
+
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  echo "setup.sh: needs Debian's dpkg-query and apt-get (Debian 12)" >&2
+  exit 1
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  # "hold ok installed" counts too.
+  [[ $status == *"ok installed" ]] || missing+=("$package")
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+# sudo drops the environment, and CI has no terminal to answer debconf.
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+if ((EUID != 0)); then
+  if ! command -v sudo >/dev/null; then
+    echo "setup.sh: missing packages: ${missing[*]}" >&2
+    echo "setup.sh: run as root: apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo "${as_root[@]}")
+fi
+
+echo "setup.sh: installing ${missing[*]}" >&2
+"${as_root[@]}" apt-get update -q
+"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds clickchain with its tests and runs every suite (unit, offscreen GUI,
+# e2e on private Xvfb servers). Extra arguments go to ctest, e.g. -R unit.
+# CLICKCHAIN_SANITIZE=1 runs the same suites on the ASan/UBSan build.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+build_dir=build  # the same choice as build.sh makes
+if [[ -n ${CLICKCHAIN_SANITIZE:-} ]]; then
+  build_dir=build-asan
+  # Without halt_on_error UBSan only prints, and the test still passes.
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
+
+# A build directory configured for the program alone gets its tests back.
+if grep -qx 'CLICKCHAIN_TESTS:BOOL=OFF' "$build_dir/CMakeCache.txt" 2>/dev/null; then
+  scripts/build.sh -DCLICKCHAIN_TESTS=ON
+else
+  scripts/build.sh
+fi
+
+# The e2e harness brings its own X servers; without DISPLAY no test can
+# click on the developer's desktop, and a local run matches CI, which has none.
+unset DISPLAY WAYLAND_DISPLAY
+
+# --no-tests=error: a suite that registered nothing must not pass as green.
+# --timeout is only the default; a test that needs longer sets TIMEOUT itself.
+exec ctest --test-dir "$build_dir" --output-on-failure -j2 \
+  --no-tests=error --timeout 300 "$@"
