@@ -130,7 +130,10 @@ Display* UseXTest() {
 
 bool OpenInput(std::string* error) {
   Connection& connection = TheConnection();
-  if (connection.display && connection.has_xtest) return true;
+  if (connection.display && connection.has_xtest) {
+    if (error != nullptr) error->clear();
+    return true;
+  }
   std::string message;
   const bool ok = Connect(&message);
   if (error != nullptr) *error = message;

@@ -1,0 +1,491 @@
+// Xvfb, X clients and child processes for the end-to-end tests.
+#include "x_harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::runtime_error Failure(const std::string& what) {
+  return std::runtime_error(what);
+}
+
+std::runtime_error SystemFailure(const std::string& what, int error) {
+  return Failure(what + ": " + std::strerror(error));
+}
+
+std::string FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string directory; std::getline(directories, directory, ':');) {
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+std::vector<std::string> MergedEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::vector<std::string> merged;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string key = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& change : changes) replaced = replaced || change.first == key;
+    if (!replaced) merged.push_back(text);
+  }
+  for (const auto& [key, value] : changes) merged.push_back(key + "=" + value);
+  return merged;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Reads the connection's events with `drain` until `done` holds, waiting in
+// poll() on the socket in between. Xlib may already have queued events during
+// an earlier round trip, which poll() would not see: hence drain first.
+bool ReadUntil(Display* display, const std::function<void()>& drain,
+               const std::function<bool()>& done, Milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    drain();
+    if (done()) return true;
+    const auto left = std::chrono::ceil<Milliseconds>(deadline - Clock::now());
+    if (left <= Milliseconds(0)) return false;
+    pollfd socket{ConnectionNumber(display), POLLIN, 0};
+    poll(&socket, 1, static_cast<int>(left.count()));
+  }
+}
+
+// Catches the X errors of calls on windows that belong to another program
+// and may vanish at any moment; Xlib's default handler would exit the test.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    trapped_display = display_;
+    errors = 0;
+    previous = XSetErrorHandler(Count);
+  }
+  ~ErrorTrap() {
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    trapped_display = nullptr;
+  }
+  bool Failed() {
+    XSync(display_, False);
+    return errors > 0;
+  }
+
+ private:
+  static int Count(Display* display, XErrorEvent* event) {
+    if (display == trapped_display) {
+      ++errors;
+      return 0;
+    }
+    return previous != nullptr ? previous(display, event) : 0;
+  }
+
+  static inline Display* trapped_display = nullptr;
+  static inline int errors = 0;
+  static inline XErrorHandler previous = nullptr;
+  Display* display_;
+};
+
+std::optional<std::string> TextProperty(Display* display, Window window, Atom property,
+                                        Atom* type) {
+  int format = 0;
+  unsigned long length = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, AnyPropertyType, type,
+                         &format, &length, &after, &data) != Success) {
+    return std::nullopt;
+  }
+  std::optional<std::string> text;
+  if (*type != None && format == 8) text.emplace(reinterpret_cast<char*>(data), length);
+  if (data != nullptr) XFree(data);
+  return text;
+}
+
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string utf8;
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+ChildProcess::ChildProcess(const Options& options) {
+  if (options.argv.empty()) throw Failure("ChildProcess: no program given");
+  const std::string& program = options.argv.front();
+  const std::string path = FindProgram(program);
+  if (path.empty()) throw Failure("cannot start " + program + ": not found on PATH");
+
+  std::vector<std::string> argv = options.argv;
+  std::vector<std::string> environment = MergedEnvironment(options.environment);
+  std::vector<char*> argv_pointers = CStrings(argv);
+  std::vector<char*> environment_pointers = CStrings(environment);
+
+  // In memory, so a killed test leaves no file behind.
+  output_fd_ = memfd_create("e2e-child-output", MFD_CLOEXEC);
+  if (output_fd_ < 0) throw SystemFailure("cannot keep the output of " + program, errno);
+
+  // exec failures come back through this pipe; a successful exec closes it.
+  int exec_status[2];
+  if (pipe2(exec_status, O_CLOEXEC) != 0) {
+    close(output_fd_);
+    throw SystemFailure("pipe", errno);
+  }
+  const pid_t parent = getpid();
+  pid_ = fork();
+  if (pid_ == 0) {
+    // Only async-signal-safe calls until exec. The child dies with the test,
+    // so a crashed or timed-out test leaves no Xvfb behind.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    const int null_input = open("/dev/null", O_RDONLY);
+    if (null_input >= 0) dup2(null_input, STDIN_FILENO);
+    dup2(output_fd_, STDOUT_FILENO);
+    dup2(output_fd_, STDERR_FILENO);
+    if (options.inherited_fd >= 0) fcntl(options.inherited_fd, F_SETFD, 0);
+    execve(path.c_str(), argv_pointers.data(), environment_pointers.data());
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = write(exec_status[1], &error, sizeof error);
+    _exit(127);
+  }
+  const int fork_error = errno;
+  close(exec_status[1]);
+  if (pid_ < 0) {
+    close(exec_status[0]);
+    close(output_fd_);
+    throw SystemFailure("cannot start " + program, fork_error);
+  }
+  int exec_error = 0;
+  ssize_t got;
+  do {
+    got = read(exec_status[0], &exec_error, sizeof exec_error);
+  } while (got < 0 && errno == EINTR);
+  close(exec_status[0]);
+  if (got == sizeof exec_error) {
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    close(output_fd_);
+    throw SystemFailure("cannot start " + path, exec_error);
+  }
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      exit_status_(other.exit_status_),
+      output_fd_(std::exchange(other.output_fd_, -1)) {}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !exit_status_) {
+    kill(pid_, SIGTERM);
+    if (!WaitExit(Milliseconds(3000))) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  if (output_fd_ >= 0) close(output_fd_);
+}
+
+std::optional<int> ChildProcess::WaitExit(Milliseconds timeout) {
+  WaitUntil(
+      [this] {
+        if (exit_status_ || pid_ <= 0) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        exit_status_ = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+        return true;
+      },
+      timeout);
+  return exit_status_;
+}
+
+std::string ChildProcess::Output() const {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = pread(output_fd_, buffer, sizeof buffer, text.size())) > 0;) {
+    text.append(buffer, got);
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+
+XvfbServer::XvfbServer(std::vector<std::string> extra_arguments) {
+  int display_fd[2];
+  if (pipe2(display_fd, O_CLOEXEC) != 0) throw SystemFailure("pipe", errno);
+  std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(display_fd[1]),
+                                   "-nolisten", "tcp",        "-noreset",
+                                   "-screen",   "0",          "1280x1024x24"};
+  argv.insert(argv.end(), extra_arguments.begin(), extra_arguments.end());
+  try {
+    process_.emplace(ChildProcess::Options{.argv = argv, .inherited_fd = display_fd[1]});
+  } catch (const std::exception& error) {
+    close(display_fd[0]);
+    close(display_fd[1]);
+    throw Failure(std::string(error.what()) + " (the xvfb package provides Xvfb)");
+  }
+  close(display_fd[1]);
+
+  // Xvfb writes the number once its sockets listen, and closes its end.
+  std::string number;
+  const auto deadline = Clock::now() + Milliseconds(15000);
+  for (char c = 0; number.empty() || number.back() != '\n';) {
+    const auto left = std::chrono::ceil<Milliseconds>(deadline - Clock::now());
+    pollfd readable{display_fd[0], POLLIN, 0};
+    if (left <= Milliseconds(0) || poll(&readable, 1, static_cast<int>(left.count())) <= 0) break;
+    if (read(display_fd[0], &c, 1) != 1) break;
+    number += c;
+  }
+  close(display_fd[0]);
+  if (number.empty() || number.back() != '\n') {
+    const std::optional<int> status = process_->WaitExit(Milliseconds(0));
+    throw Failure("Xvfb did not report a display" +
+                  (status ? " (exit status " + std::to_string(*status) + ")" : std::string()) +
+                  "; its output:\n" + process_->Output());
+  }
+  number.pop_back();
+  display_ = ":" + number;
+
+  Display* probe = nullptr;
+  WaitUntil([&] { return (probe = XOpenDisplay(display_.c_str())) != nullptr; });
+  if (probe == nullptr) throw Failure("Xvfb on " + display_ + " accepts no client");
+  width_ = DisplayWidth(probe, DefaultScreen(probe));
+  height_ = DisplayHeight(probe, DefaultScreen(probe));
+  XCloseDisplay(probe);
+}
+
+ChildProcess XvfbServer::Start(std::vector<std::string> argv,
+                               std::vector<std::pair<std::string, std::string>> environment) const {
+  environment.emplace_back("DISPLAY", display_);
+  return ChildProcess(
+      ChildProcess::Options{.argv = std::move(argv), .environment = std::move(environment)});
+}
+
+// ---------------------------------------------------------------------------
+
+XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
+  if (display_ == nullptr) throw Failure("cannot open X display '" + display + "'");
+}
+
+XConnection::~XConnection() {
+  XCloseDisplay(display_);
+}
+
+// ---------------------------------------------------------------------------
+
+XRecorder::XRecorder(const std::string& display) : connection_(display) {
+  Display* x = connection_.get();
+  const int screen = DefaultScreen(x);
+  XSetWindowAttributes attributes{};
+  // No window manager may move or decorate it: it must cover the whole root.
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(x, screen);
+  attributes.event_mask = ButtonPressMask | ButtonReleaseMask | ExposureMask;
+  window_ = XCreateWindow(x, RootWindow(x, screen), 0, 0, DisplayWidth(x, screen),
+                          DisplayHeight(x, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+  XStoreName(x, window_, "e2e recorder");
+  XMapRaised(x, window_);
+  // Clicks sent before the server has mapped the window would go to the root.
+  if (!ReadUntil(
+          x, [this] { Read(); }, [this] { return exposed_; }, Milliseconds(5000))) {
+    throw Failure("the recorder window did not appear on " + display);
+  }
+}
+
+bool XRecorder::WaitForEvents(size_t count, Milliseconds timeout) {
+  return ReadUntil(
+      connection_.get(), [this] { Read(); }, [&] { return events_.size() >= count; }, timeout);
+}
+
+void XRecorder::Read() {
+  Display* x = connection_.get();
+  while (XPending(x) > 0) {
+    XEvent event;
+    XNextEvent(x, &event);
+    if (event.type == Expose) exposed_ = true;
+    if (event.type == ButtonPress || event.type == ButtonRelease) {
+      const XButtonEvent& button = event.xbutton;
+      events_.push_back({.press = event.type == ButtonPress,
+                         .button = button.button,
+                         .x_root = button.x_root,
+                         .y_root = button.y_root,
+                         .time_ms = static_cast<uint32_t>(button.time)});
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+XObserver::XObserver(const std::string& display) : connection_(display) {}
+
+std::vector<XWindow> XObserver::TopLevelWindows() {
+  Display* x = connection_.get();
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<XWindow> windows;
+  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+    windows.assign(children, children + count);
+  }
+  if (children != nullptr) XFree(children);
+  return windows;
+}
+
+std::string XObserver::WindowName(XWindow window) {
+  Display* x = connection_.get();
+  ErrorTrap trap(x);
+  Atom type = None;
+  std::optional<std::string> name =
+      TextProperty(x, window, XInternAtom(x, "_NET_WM_NAME", False), &type);
+  if (name && !name->empty()) return *name;
+  name = TextProperty(x, window, XA_WM_NAME, &type);
+  if (!name || trap.Failed()) return {};
+  return type == XA_STRING ? Latin1ToUtf8(*name) : *name;
+}
+
+std::optional<XWindow> XObserver::FindWindow(const std::string& name) {
+  const std::vector<XWindow> windows = TopLevelWindows();
+  for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+    if (WindowName(*window) == name) return *window;
+  }
+  return std::nullopt;
+}
+
+std::optional<XWindow> XObserver::WaitForWindow(const std::string& name, Milliseconds timeout) {
+  std::optional<XWindow> found;
+  WaitUntil(
+      [&] {
+        const std::vector<XWindow> windows = TopLevelWindows();
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+          if (WindowName(*window) == name && IsMapped(*window)) {
+            found = *window;
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return found;
+}
+
+std::optional<WindowGeometry> XObserver::Geometry(XWindow window) {
+  Display* x = connection_.get();
+  ErrorTrap trap(x);
+  XWindowAttributes attributes{};
+  int root_x = 0, root_y = 0;
+  Window child = 0;
+  if (!XGetWindowAttributes(x, window, &attributes) ||
+      !XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &root_x, &root_y, &child) ||
+      trap.Failed()) {
+    return std::nullopt;
+  }
+  return WindowGeometry{root_x, root_y, attributes.width, attributes.height};
+}
+
+bool XObserver::IsMapped(XWindow window) {
+  Display* x = connection_.get();
+  ErrorTrap trap(x);
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(x, window, &attributes) && !trap.Failed() &&
+         attributes.map_state == IsViewable;
+}
+
+void XObserver::WatchMaps() {
+  Display* x = connection_.get();
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  XSync(x, False);
+}
+
+bool XObserver::WaitForMaps(size_t count, Milliseconds timeout) {
+  return ReadUntil(
+      connection_.get(), [this] { ReadMaps(); }, [&] { return maps_.size() >= count; }, timeout);
+}
+
+void XObserver::ReadMaps() {
+  Display* x = connection_.get();
+  while (XPending(x) > 0) {
+    XEvent event;
+    XNextEvent(x, &event);
+    // The program names its window before mapping it, so the name can be
+    // read here; the window may be gone already, which leaves it empty.
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(x)) {
+      maps_.push_back({event.xmap.window, WindowName(event.xmap.window)});
+    }
+  }
+}
+
+std::pair<int, int> XObserver::PointerPosition() {
+  Display* x = connection_.get();
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, window_x = 0, window_y = 0;
+  unsigned int mask = 0;
+  XQueryPointer(x, DefaultRootWindow(x), &root, &child, &root_x, &root_y, &window_x, &window_y,
+                &mask);
+  return {root_x, root_y};
+}
+
+void XObserver::WarpPointer(int x_position, int y_position) {
+  Display* x = connection_.get();
+  XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, x_position, y_position);
+  XSync(x, False);
+}
+
+void XObserver::Click(int x_position, int y_position, unsigned int button) {
+  Display* x = connection_.get();
+  XTestFakeMotionEvent(x, DefaultScreen(x), x_position, y_position, CurrentTime);
+  XTestFakeButtonEvent(x, button, True, CurrentTime);
+  XTestFakeButtonEvent(x, button, False, CurrentTime);
+  XSync(x, False);
+}
+
+// ---------------------------------------------------------------------------
+
+bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return condition();
+    std::this_thread::sleep_for(Milliseconds(5));
+  }
+}
+
+}  // namespace e2e

@@ -1,0 +1,172 @@
+// End-to-end harness: a private Xvfb per fixture, X clients that record and
+// observe what a program under test does there, and child processes on it.
+// Xlib stays inside x_harness.cpp so its macros (None, Bool, Status) never
+// reach a test.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct _XDisplay;
+
+namespace e2e {
+
+using Milliseconds = std::chrono::milliseconds;
+using XWindow = unsigned long;  // Xlib's Window
+
+// A child process; killed (SIGTERM, then SIGKILL) and reaped on destruction.
+// Its stdout and stderr are kept in memory, read with Output().
+class ChildProcess {
+ public:
+  struct Options {
+    std::vector<std::string> argv;  // argv[0] is looked up on PATH
+    std::vector<std::pair<std::string, std::string>> environment = {};  // set or replaced
+    int inherited_fd = -1;  // stays open in the child under the same number
+  };
+
+  // Throws std::runtime_error naming the program when it cannot be started.
+  explicit ChildProcess(const Options& options);
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+  ~ChildProcess();
+
+  pid_t pid() const { return pid_; }
+  // The exit status once it has exited within the timeout (128 + signal when
+  // killed by one); nothing while it still runs.
+  std::optional<int> WaitExit(Milliseconds timeout);
+  std::string Output() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> exit_status_;
+  int output_fd_ = -1;
+};
+
+// Xvfb on a display it picks itself (-displayfd), so tests never touch the
+// user's desktop and run beside other test binaries. Throws
+// std::runtime_error with Xvfb's own output when it does not come up.
+class XvfbServer {
+ public:
+  explicit XvfbServer(std::vector<std::string> extra_arguments = {});
+
+  const std::string& display() const { return display_; }  // ":N"
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Starts a program with DISPLAY set to this server.
+  ChildProcess Start(std::vector<std::string> argv,
+                     std::vector<std::pair<std::string, std::string>> environment = {}) const;
+
+ private:
+  std::optional<ChildProcess> process_;
+  std::string display_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+// An Xlib connection, closed on destruction.
+class XConnection {
+ public:
+  explicit XConnection(const std::string& display);  // throws when it cannot connect
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+  ~XConnection();
+
+  _XDisplay* get() const { return display_; }
+
+ private:
+  _XDisplay* display_ = nullptr;
+};
+
+struct ButtonEvent {
+  bool press = false;  // false: release
+  unsigned int button = 0;
+  int x_root = 0;
+  int y_root = 0;
+  uint32_t time_ms = 0;  // server time: CLOCK_MONOTONIC in ms on this host
+
+  bool operator==(const ButtonEvent&) const = default;
+};
+
+// A full-screen window at (0, 0) that records every button press and release
+// landing on it. A window mapped later covers it and hides those clicks.
+class XRecorder {
+ public:
+  explicit XRecorder(const std::string& display);  // returns once the window is on screen
+
+  // Reads the connection until `count` events in all have arrived or the
+  // timeout has passed; true when they have.
+  bool WaitForEvents(size_t count, Milliseconds timeout = Milliseconds(5000));
+  const std::vector<ButtonEvent>& events() const { return events_; }
+  void Clear() { events_.clear(); }
+
+ private:
+  void Read();
+
+  XConnection connection_;
+  XWindow window_ = 0;
+  bool exposed_ = false;
+  std::vector<ButtonEvent> events_;
+};
+
+struct WindowGeometry {
+  int x = 0;  // of the client area's top-left corner on the root window
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct MappedWindow {
+  XWindow window = 0;
+  std::string name;  // read at its MapNotify
+};
+
+// Looks at and drives another program's windows from a separate client.
+class XObserver {
+ public:
+  explicit XObserver(const std::string& display);
+
+  // Children of the root window, bottom of the stack first.
+  std::vector<XWindow> TopLevelWindows();
+  // _NET_WM_NAME, else WM_NAME, as UTF-8; empty when unnamed or gone.
+  std::string WindowName(XWindow window);
+  std::optional<XWindow> FindWindow(const std::string& name);
+  // Polls until a top-level window of that name exists and is viewable.
+  std::optional<XWindow> WaitForWindow(const std::string& name,
+                                       Milliseconds timeout = Milliseconds(10000));
+  std::optional<WindowGeometry> Geometry(XWindow window);
+  // Viewable: mapped, and so are its ancestors.
+  bool IsMapped(XWindow window);
+
+  // Records, from this call on, the top-level windows as they get mapped.
+  void WatchMaps();
+  // Reads the connection until `count` maps in all were seen or the timeout
+  // has passed; true when they were.
+  bool WaitForMaps(size_t count, Milliseconds timeout = Milliseconds(10000));
+  const std::vector<MappedWindow>& maps() const { return maps_; }
+
+  // The pointer's root position as the server has it.
+  std::pair<int, int> PointerPosition();
+  // Real X requests, waited for (XSync) before returning.
+  void WarpPointer(int x, int y);
+  void Click(int x, int y, unsigned int button = 1);
+
+ private:
+  void ReadMaps();
+
+  XConnection connection_;
+  std::vector<MappedWindow> maps_;
+};
+
+// Polls `condition` every few milliseconds until it holds or the timeout has
+// passed; returns its last value.
+bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout = Milliseconds(5000));
+
+}  // namespace e2e
