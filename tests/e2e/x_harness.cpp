@@ -31,7 +31,7 @@ std::runtime_error Failure(const std::string& what) {
 }
 
 std::runtime_error SystemFailure(const std::string& what, int error) {
-  return Failure(what + ": " + std::strerror(error));
+  return std::runtime_error(what + ": " + std::strerror(error));
 }
 
 std::string FindProgram(const std::string& name) {
@@ -150,10 +150,10 @@ std::string Latin1ToUtf8(const std::string& latin1) {
 // ---------------------------------------------------------------------------
 
 ChildProcess::ChildProcess(const Options& options) {
-  if (options.argv.empty()) throw Failure("ChildProcess: no program given");
+  if (options.argv.empty()) throw std::runtime_error("ChildProcess: no program given");
   const std::string& program = options.argv.front();
   const std::string path = FindProgram(program);
-  if (path.empty()) throw Failure("cannot start " + program + ": not found on PATH");
+  if (path.empty()) throw std::runtime_error("cannot start " + program + ": not found on PATH");
 
   std::vector<std::string> argv = options.argv;
   std::vector<std::string> environment = MergedEnvironment(options.environment);
@@ -260,7 +260,7 @@ XvfbServer::XvfbServer(std::vector<std::string> extra_arguments) {
   } catch (const std::exception& error) {
     close(display_fd[0]);
     close(display_fd[1]);
-    throw Failure(std::string(error.what()) + " (the xvfb package provides Xvfb)");
+    throw std::runtime_error(std::string(error.what()) + " (the xvfb package provides Xvfb)");
   }
   close(display_fd[1]);
 
@@ -277,16 +277,17 @@ XvfbServer::XvfbServer(std::vector<std::string> extra_arguments) {
   close(display_fd[0]);
   if (number.empty() || number.back() != '\n') {
     const std::optional<int> status = process_->WaitExit(Milliseconds(0));
-    throw Failure("Xvfb did not report a display" +
-                  (status ? " (exit status " + std::to_string(*status) + ")" : std::string()) +
-                  "; its output:\n" + process_->Output());
+    throw std::runtime_error(
+        "Xvfb did not report a display" +
+        (status ? " (exit status " + std::to_string(*status) + ")" : std::string()) +
+        "; its output:\n" + process_->Output());
   }
   number.pop_back();
   display_ = ":" + number;
 
   Display* probe = nullptr;
   WaitUntil([&] { return (probe = XOpenDisplay(display_.c_str())) != nullptr; });
-  if (probe == nullptr) throw Failure("Xvfb on " + display_ + " accepts no client");
+  if (probe == nullptr) throw std::runtime_error("Xvfb on " + display_ + " accepts no client");
   width_ = DisplayWidth(probe, DefaultScreen(probe));
   height_ = DisplayHeight(probe, DefaultScreen(probe));
   XCloseDisplay(probe);
@@ -302,7 +303,7 @@ ChildProcess XvfbServer::Start(std::vector<std::string> argv,
 // ---------------------------------------------------------------------------
 
 XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
-  if (display_ == nullptr) throw Failure("cannot open X display '" + display + "'");
+  if (display_ == nullptr) throw std::runtime_error("cannot open X display '" + display + "'");
 }
 
 XConnection::~XConnection() {
@@ -327,7 +328,7 @@ XRecorder::XRecorder(const std::string& display) : connection_(display) {
   // Clicks sent before the server has mapped the window would go to the root.
   if (!ReadUntil(
           x, [this] { Read(); }, [this] { return exposed_; }, Milliseconds(5000))) {
-    throw Failure("the recorder window did not appear on " + display);
+    throw std::runtime_error("the recorder window did not appear on " + display);
   }
 }
 
