@@ -26,10 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::runtime_error Failure(const std::string& what) {
-  return std::runtime_error(what);
-}
-
 std::runtime_error SystemFailure(const std::string& what, int error) {
   return std::runtime_error(what + ": " + std::strerror(error));
 }
