@@ -45,7 +45,7 @@ TForm1::TForm1() : TForm(MainWindowDesign()) {
   Edit2 = new TEdit(GroupBox1, "Edit2", {80, 16, 33, 21, 1}, "0");
   Edit2->setFont(Bold(font()));
   Label2 = new TLabel(GroupBox1, "Label2", {64, 16, 10, 13}, "Y:");
-  Timer1 = new TTimer(this, "Timer1");
+  Timer1 = new TTimer(this, "Timer1", TPolls::OutsideWorld);
   Timer1->SetInterval(10);
   GroupBox2 = new TGroupBox(client, "GroupBox2", {0, 40, 185, 65, 3}, "External data");
   Label3 = new TLabel(GroupBox2, "Label3", {8, 16, 19, 13}, "File:");
@@ -68,7 +68,7 @@ TForm1::TForm1() : TForm(MainWindowDesign()) {
   Timer2 = new TTimer(this, "Timer2");
   Timer2->SetEnabled(false);
   CheckBox1 = new TCheckBox(GroupBox2, "CheckBox1", {160, 40, 17, 17, 3}, QString(), false);
-  Timer3 = new TTimer(this, "Timer3");
+  Timer3 = new TTimer(this, "Timer3", TPolls::ProgramState);
   Timer3->SetInterval(1);
 
   Button5->SetOnClick([this] { Button5Click(); });

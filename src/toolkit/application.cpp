@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "rtl/exception.h"
+#include "toolkit/activity.h"
 #include "toolkit/error_reporter.h"
 
 namespace toolkit {
@@ -58,8 +59,10 @@ QString TApplication::Title() const {
   return ApplicationTitleFromPath(QCoreApplication::applicationFilePath());
 }
 
-void TApplication::RunHandler(const void* source, const std::function<void()>& handler) noexcept {
+void TApplication::RunHandler(const void* source, const std::function<void()>& handler,
+                              bool is_activity) noexcept {
   if (terminated_ || !handler) return;
+  if (is_activity) NoteActivity();
   QString failure;
   try {
     handler();

@@ -28,8 +28,10 @@ class TApplication {
 
   // Runs a click or tick handler. Whatever it throws ends it there and goes
   // to the error box; nothing reaches Qt's event loop. Once the program is
-  // terminating, handlers no longer run.
-  void RunHandler(const void* source, const std::function<void()>& handler) noexcept;
+  // terminating, handlers no longer run. A handler that only polls state is
+  // no activity of its own (see activity.h).
+  void RunHandler(const void* source, const std::function<void()>& handler,
+                  bool is_activity = true) noexcept;
 
   // The first form created becomes the main form.
   void RegisterForm(TForm* form);

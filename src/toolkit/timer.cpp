@@ -2,16 +2,21 @@
 
 #include <algorithm>
 
+#include "toolkit/activity.h"
 #include "toolkit/application.h"
 
 namespace toolkit {
 
-TTimer::TTimer(QObject* owner, const QString& name) : QObject(owner) {
+TTimer::TTimer(QObject* owner, const QString& name, TPolls polls) : QObject(owner), polls_(polls) {
   setObjectName(name);
   // The default coarse timer may fire 5 % late; clicks are scheduled to the
   // millisecond.
   timer_.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+TTimer::~TTimer() {
+  if (sleeping_) ForgetSleeper(this);
 }
 
 void TTimer::SetInterval(uint32_t milliseconds) {
@@ -32,13 +37,38 @@ void TTimer::SetOnTimer(std::function<void()> handler) {
 }
 
 void TTimer::Restart() {
+  if (sleeping_) {
+    sleeping_ = false;
+    ForgetSleeper(this);
+  }
   timer_.stop();
   if (!enabled_ || interval_ == 0 || !on_timer_) return;
   timer_.start(int(std::min(interval_, kMaxPlatformInterval)));
 }
 
+void TTimer::Wake() {
+  sleeping_ = false;
+  // Run as soon as the event loop gets round to it: the activity that woke
+  // the timer is still being handled.
+  timer_.start(0);
+}
+
 void TTimer::Tick() {
-  Application().RunHandler(this, on_timer_);
+  if (polls_ == TPolls::Nothing) {
+    Application().RunHandler(this, on_timer_);
+    return;
+  }
+  const int interval = int(std::min(interval_, kMaxPlatformInterval));
+  if (timer_.interval() != interval) timer_.start(interval);  // back from sleep
+  const uint64_t before = ActivityCount();
+  Application().RunHandler(this, on_timer_, /*is_activity=*/false);
+  // A tick that set off nothing (no handler of its own, no event) leaves
+  // nothing for the next one to see unless something else happens first.
+  if (polls_ == TPolls::ProgramState && ActivityCount() == before && timer_.isActive()) {
+    timer_.stop();
+    sleeping_ = true;
+    WakeOnActivity(this);
+  }
 }
 
 }  // namespace toolkit

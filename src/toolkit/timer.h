@@ -11,12 +11,29 @@
 
 namespace toolkit {
 
+// What a timer's handler looks at, which decides when it needs to run.
+enum class TPolls {
+  // An ordinary timer: it ticks every interval and its handler counts as
+  // activity (it may change what pollers look at).
+  Nothing,
+  // The handler only mirrors state that this program's own events and
+  // handlers change. After a tick during which nothing else happened the
+  // timer sleeps, and it runs at once when something happens: the state it
+  // mirrors is as current as with ticking, without waking an idle program
+  // every interval.
+  ProgramState,
+  // The handler samples the world outside (the pointer): it ticks every
+  // interval, and its ticks are not activity (what it changes on screen is).
+  OutsideWorld,
+};
+
 class TTimer : public QObject {
  public:
   // QTimer takes an int: longer intervals are clamped to this, about 24.8 days.
   static constexpr uint32_t kMaxPlatformInterval = INT_MAX;
 
-  TTimer(QObject* owner, const QString& name);
+  TTimer(QObject* owner, const QString& name, TPolls polls = TPolls::Nothing);
+  ~TTimer() override;
 
   uint32_t Interval() const { return interval_; }
   void SetInterval(uint32_t milliseconds);
@@ -24,8 +41,12 @@ class TTimer : public QObject {
   void SetEnabled(bool enabled);
   void SetOnTimer(std::function<void()> handler);
 
+  // Called on activity after this program-state poller went to sleep.
+  void Wake();
+
   // What the underlying timer is doing, for diagnostics and tests.
   bool Running() const { return timer_.isActive(); }
+  bool Sleeping() const { return sleeping_; }
   int PlatformInterval() const { return timer_.interval(); }
   int RemainingMs() const { return timer_.remainingTime(); }
 
@@ -36,6 +57,8 @@ class TTimer : public QObject {
   QTimer timer_;
   uint32_t interval_ = 1000;
   bool enabled_ = true;
+  TPolls polls_;
+  bool sleeping_ = false;
   std::function<void()> on_timer_;
 };
 

@@ -179,7 +179,10 @@ TEST_F(FormsTest, OptionsWindowHasItsFullLayout) {
   EXPECT_EQ(Form3->Timer1->Interval(), 100u);
   EXPECT_EQ(Form3->Timer2->Interval(), 500u);
   EXPECT_EQ(Form3->Timer3->Interval(), 10u);
-  EXPECT_TRUE(Form3->Timer1->Running() && Form3->Timer2->Running() && Form3->Timer3->Running());
+  for (auto* timer : {Form3->Timer1, Form3->Timer2, Form3->Timer3}) {
+    EXPECT_TRUE(timer->Enabled());
+    EXPECT_TRUE(timer->Running() || timer->Sleeping());
+  }
   // Language and autostop choices are two separate exclusive groups.
   Form3->RadioButton2->SetChecked(true);
   EXPECT_FALSE(EnglishInForce());
@@ -232,7 +235,7 @@ TEST_F(FormsTest, ClosingHidesTheOptionsWindowRefusesForClicksAndEndsTheProgramF
   Form3->Edit1->SetText("42");
   EXPECT_TRUE(Form3->close());
   EXPECT_FALSE(Form3->isVisible());
-  EXPECT_TRUE(Form3->Timer3->Running());
+  EXPECT_TRUE(Form3->Timer3->Running() || Form3->Timer3->Sleeping());
   Form1->Button5->Click();
   EXPECT_EQ(Form3->Edit1->Text(), "42");
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QObject>
 #include <QTest>
 #include <memory>
@@ -91,6 +93,50 @@ TEST_F(TimerTest, AFailingHandlerKeepsTheTimerTicking) {
   QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, 2000);
   EXPECT_TRUE(timer->Running());
   EXPECT_TRUE(toolkit::Application().Errors().BoxOpen());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TimerTest, AProgramStatePollerSleepsWhileNothingHappensAndRunsAtOnceWhenSomethingDoes) {
+  auto* poller = new TTimer(&owner, "Timer3", toolkit::TPolls::ProgramState);
+  poller->SetInterval(1);
+  poller->SetOnTimer([this] { ++ticks; });
+  auto* sampler = new TTimer(&owner, "Timer1", toolkit::TPolls::OutsideWorld);
+  sampler->SetInterval(5);
+  int samples = 0;
+  sampler->SetOnTimer([&] { ++samples; });
+
+  QTRY_VERIFY_WITH_TIMEOUT(poller->Sleeping(), 1000);
+  const int asleep_at = ticks;
+  QTest::qWait(50);
+  EXPECT_LE(ticks, asleep_at + 1) << "an idle program must not be woken every millisecond";
+  EXPECT_GE(samples, 5) << "samples of the outside world go on";
+
+  // An ordinary handler (a button, a step timer) may change what it mirrors.
+  QObject button;
+  toolkit::Application().RunHandler(&button, [] {});
+  QTRY_VERIFY_WITH_TIMEOUT(ticks > asleep_at, 20);
+  QTRY_VERIFY_WITH_TIMEOUT(poller->Sleeping(), 100);
+
+  // So may any event, such as the user's click or key.
+  const int before_event = ticks;
+  QCoreApplication::postEvent(&button, new QEvent(QEvent::User));
+  QTRY_VERIFY_WITH_TIMEOUT(ticks > before_event, 20);
+  delete sampler;
+}
+
+TEST_F(TimerTest, APollerWhoseTickSetsOffAHandlerKeepsTicking) {
+  QObject stop_button;
+  auto* watcher = new TTimer(&owner, "Timer3", toolkit::TPolls::ProgramState);
+  watcher->SetInterval(2);
+  watcher->SetOnTimer([&] {
+    ++ticks;
+    toolkit::Application().RunHandler(&stop_button, [] {});
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, 1000);
+  EXPECT_FALSE(watcher->Sleeping());
 }
 
 }  // namespace
