@@ -95,7 +95,9 @@ void TApplication::UnregisterForm(TForm* form) {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  QCoreApplication::quit();
+  // Not quit(): Qt 6 turns that into a request to close every window, which
+  // the click-step window refuses, and nothing would end.
+  QCoreApplication::exit(0);
 }
 
 namespace {

@@ -474,6 +474,20 @@ void XObserver::Click(int x_position, int y_position, unsigned int button) {
   XSync(x, False);
 }
 
+void XObserver::RequestClose(XWindow window) {
+  // What a window manager sends when the user clicks a close box.
+  Display* x = connection_.get();
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &event);
+  XSync(x, False);
+}
+
 // ---------------------------------------------------------------------------
 
 bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout) {

@@ -157,6 +157,8 @@ class XObserver {
   // Real X requests, waited for (XSync) before returning.
   void WarpPointer(int x, int y);
   void Click(int x, int y, unsigned int button = 1);
+  // Asks the window's client to close it, as a window manager's close box does.
+  void RequestClose(XWindow window);
 
  private:
   void ReadMaps();

@@ -1,0 +1,86 @@
+// The real program on a real X server: its windows appear in their order
+// and places, the options window only on request, and closing behaves as
+// each window's design says.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+#include <tuple>
+
+#include "x_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    observer.WatchMaps();
+    program.emplace(server.Start({CLICKCHAIN_BINARY}));
+    ASSERT_TRUE(observer.WaitForMaps(2)) << program->Output();
+  }
+
+  std::optional<e2e::XWindow> Mapped(const std::string& name) {
+    for (const auto& map : observer.maps()) {
+      if (map.name == name) return map.window;
+    }
+    return std::nullopt;
+  }
+
+  e2e::XvfbServer server;
+  e2e::XObserver observer{server.display()};
+  std::optional<e2e::ChildProcess> program;
+};
+
+TEST_F(ProgramTest, ClickStepWindowIsMappedBeforeTheMainWindowBothAtTheirDesignPlaces) {
+  ASSERT_EQ(observer.maps().size(), 2u);
+  EXPECT_EQ(observer.maps()[0].name, "Clicks");
+  EXPECT_EQ(observer.maps()[1].name, "Main Menu");
+
+  const auto clicks = observer.Geometry(observer.maps()[0].window);
+  const auto main = observer.Geometry(observer.maps()[1].window);
+  ASSERT_TRUE(clicks && main);
+  EXPECT_EQ(std::tie(clicks->x, clicks->y, clicks->width, clicks->height),
+            std::make_tuple(768, 87, 256, 452));
+  EXPECT_EQ(std::tie(main->x, main->y, main->width, main->height),
+            std::make_tuple(819, 515, 185, 224));
+}
+
+TEST_F(ProgramTest, OptionsWindowAppearsOnlyWhenSpecialOptionsIsClicked) {
+  std::this_thread::sleep_for(600ms);  // past the first caption and see-through polls
+  EXPECT_EQ(observer.maps().size(), 2u);
+  for (const char* title : {"Special options", "Special Options"}) {
+    if (auto window = observer.FindWindow(title)) {
+      EXPECT_FALSE(observer.IsMapped(*window));
+    }
+  }
+
+  // "Special options" spans the main window's width at client row 192..208.
+  observer.Click(819 + 92, 515 + 200);
+  ASSERT_TRUE(observer.WaitForMaps(3)) << program->Output();
+  const auto options = observer.Geometry(observer.maps()[2].window);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(std::tie(options->x, options->y, options->width, options->height),
+            std::make_tuple(463, 95, 297, 92));
+}
+
+TEST_F(ProgramTest, TheClickStepWindowRefusesToCloseAndClosingTheMainWindowEndsTheProgram) {
+  const auto clicks = Mapped("Clicks");
+  const auto main = Mapped("Main Menu");
+  ASSERT_TRUE(clicks && main);
+
+  observer.RequestClose(*clicks);
+  EXPECT_FALSE(program->WaitExit(300ms));
+  EXPECT_TRUE(observer.IsMapped(*clicks));
+
+  const auto asked = std::chrono::steady_clock::now();
+  observer.RequestClose(*main);
+  const auto status = program->WaitExit(5s);
+  ASSERT_TRUE(status) << "still running after the main window was closed";
+  EXPECT_EQ(*status, 0) << program->Output();
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+}
+
+}  // namespace
