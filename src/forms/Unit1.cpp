@@ -1,8 +1,8 @@
 #include "forms/Unit1.h"
 
 #include "forms/Unit3.h"
+#include "i18n/captions.h"
 #include "rtl/int_conversion.h"
-#include "version.h"
 
 using namespace toolkit;
 
@@ -28,11 +28,6 @@ QFont Bold(QFont font) {
 }
 
 }  // namespace
-
-QString FooterCaption(bool english) {
-  return english ? QStringLiteral("clickchain " CLICKCHAIN_VERSION)
-                 : QStringLiteral("clickchain verze " CLICKCHAIN_VERSION);
-}
 
 TForm1::TForm1() : TForm(MainWindowDesign()) {
   QWidget* client = Client();
@@ -64,7 +59,7 @@ TForm1::TForm1() : TForm(MainWindowDesign()) {
   Label9 = new TLabel(GroupBox5, "Label9", {8, 32, 57, 13}, "Total clicks:");
   Label10 = new TLabel(GroupBox5, "Label10", {72, 32, 6, 13}, "0");
   Button5 = new TButton(client, "Button5", {0, 192, 185, 17, 7}, "Special options");
-  Label11 = new TLabel(client, "Label11", {8, 208, 0, 13}, FooterCaption(true));
+  Label11 = new TLabel(client, "Label11", {8, 208, 0, 13}, i18n::FooterCaption(true));
   Timer2 = new TTimer(this, "Timer2");
   Timer2->SetEnabled(false);
   CheckBox1 = new TCheckBox(GroupBox2, "CheckBox1", {160, 40, 17, 17, 3}, QString(), false);

@@ -51,7 +51,4 @@ class TForm1 : public toolkit::TForm {
   platform::TPoint pointer_;
 };
 
-// The footer's caption in English and in Czech.
-QString FooterCaption(bool english);
-
 extern TForm1* Form1;

@@ -13,6 +13,7 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "i18n/captions.h"
 #include "platform/recording/recording.h"
 #include "toolkit/application.h"
 
@@ -71,7 +72,7 @@ TEST_F(FormsTest, MainWindowControlsHaveTheirDesignValues) {
   EXPECT_FALSE(Form1->CheckBox1->Checked());
   EXPECT_TRUE(Form1->Edit1->font().bold());
   EXPECT_EQ(Form1->Label11->Caption(), "clickchain " CLICKCHAIN_VERSION_FOR_TESTS);
-  EXPECT_EQ(FooterCaption(false), "clickchain verze " CLICKCHAIN_VERSION_FOR_TESTS);
+  EXPECT_EQ(i18n::FooterCaption(false), "clickchain verze " CLICKCHAIN_VERSION_FOR_TESTS);
 
   const Geometry places[] = {
       {Form1->Button1, {120, 0, 65, 17}},    {Form1->Button2, {120, 16, 65, 25}},

@@ -1,0 +1,65 @@
+#include "i18n/captions.h"
+
+#include "version.h"
+
+namespace i18n {
+
+namespace {
+
+constexpr int kSteps = 40;
+
+std::vector<CaptionRow> BuildTable() {
+  std::vector<CaptionRow> rows = {
+      {Window::Options, "", "Special Options", "Speciální nastavení"},
+      {Window::Options, "GroupBox1", "General", "Obecné"},
+      {Window::Options, "GroupBox3", "Language", "Jazyk"},
+      {Window::Options, "GroupBox4", "Autostop", "Autozastavení"},
+      {Window::Options, "CheckBox1", "Transparent windows", "Průhledná okna"},
+      {Window::Options, "RadioButton1", "English", "Anglicky"},
+      {Window::Options, "RadioButton2", "Czech", "Česky"},
+      {Window::Options, "RadioButton3", "Elapsed Time:", "Uplynulý čas:"},
+      {Window::Options, "RadioButton4", "Total clicks:", "Celkem kliků:"},
+      {Window::Options, "RadioButton5", "Never", "Nikdy"},
+      {Window::Clicks, "", "Clicks", "Kliky"},
+  };
+  for (int n = 1; n <= kSteps; ++n) {
+    rows.push_back({Window::Clicks, QStringLiteral("GroupBox%1").arg(n),
+                    QStringLiteral("Click %1").arg(n), QStringLiteral("Klik %1").arg(n)});
+  }
+  for (int m = 1; m <= 2 * kSteps; ++m) {
+    const bool left = m % 2 == 1;
+    rows.push_back({Window::Clicks, QStringLiteral("RadioButton%1").arg(m),
+                    left ? QStringLiteral("Left") : QStringLiteral("Right"),
+                    left ? QStringLiteral("Levé") : QStringLiteral("Pravé")});
+  }
+  const std::vector<CaptionRow> main_rows = {
+      {Window::Main, "", "Main Menu", "Hlavní menu"},
+      {Window::Main, "GroupBox1", "Actual", "Aktuální"},
+      {Window::Main, "GroupBox2", "External data", "Externí data"},
+      {Window::Main, "GroupBox3", "Status", "Stav"},
+      {Window::Main, "GroupBox4", "Click delay", "Zpoždění kliku"},
+      {Window::Main, "Button3", "Load", "Nahrát"},
+      {Window::Main, "Button4", "Save", "Uložit"},
+      {Window::Main, "Button5", "Special options", "Speciální možnosti"},
+      {Window::Main, "Label3", "File:", "Soubor:"},
+      {Window::Main, "Label7", "Time elapsed:", "Uplynulo času:"},
+      {Window::Main, "Label9", "Total clicks:", "Celkem kliků:"},
+      {Window::Main, "Label11", FooterCaption(true), FooterCaption(false)},
+  };
+  rows.insert(rows.end(), main_rows.begin(), main_rows.end());
+  return rows;
+}
+
+}  // namespace
+
+QString FooterCaption(bool english) {
+  return english ? QStringLiteral("clickchain " CLICKCHAIN_VERSION)
+                 : QStringLiteral("clickchain verze " CLICKCHAIN_VERSION);
+}
+
+const std::vector<CaptionRow>& CaptionTable() {
+  static const std::vector<CaptionRow> table = BuildTable();
+  return table;
+}
+
+}  // namespace i18n

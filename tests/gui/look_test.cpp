@@ -1,0 +1,130 @@
+// Every caption of the caption table, in both languages, fits the control
+// that shows it at the design size with the design font and style.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStyle>
+#include <QTest>
+
+#include "app/startup.h"
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "i18n/captions.h"
+#include "toolkit/application.h"
+
+namespace {
+
+using namespace toolkit;
+
+TForm* FormOf(i18n::Window window) {
+  switch (window) {
+    case i18n::Window::Options:
+      return Form3;
+    case i18n::Window::Clicks:
+      return Form2;
+    default:
+      return Form1;
+  }
+}
+
+// Writes one language's captions straight into the controls.
+void ShowLanguage(bool english) {
+  for (const auto& row : i18n::CaptionTable()) {
+    const QString& text = english ? row.english : row.czech;
+    TForm* form = FormOf(row.window);
+    if (row.control.isEmpty()) {
+      form->SetCaption(text);
+      continue;
+    }
+    QWidget* control = form->findChild<QWidget*>(row.control);
+    ASSERT_TRUE(control) << row.control.toStdString();
+    if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(text);
+    if (auto* button = dynamic_cast<TButton*>(control)) button->SetCaption(text);
+    if (auto* box = dynamic_cast<TGroupBox*>(control)) box->SetCaption(text);
+    if (auto* check = dynamic_cast<TCheckBox*>(control)) check->SetCaption(text);
+    if (auto* radio = dynamic_cast<TRadioButton*>(control)) radio->SetCaption(text);
+  }
+}
+
+// How wide the control would have to be to show its caption whole.
+int NeededWidth(QWidget* control) {
+  const QFontMetrics metrics = control->fontMetrics();
+  if (auto* box = dynamic_cast<TGroupBox*>(control)) {
+    // The Windows style starts the title 8 px in and leaves as much after it.
+    return metrics.horizontalAdvance(box->Caption()) + 16;
+  }
+  if (auto* button = dynamic_cast<TButton*>(control)) {
+    return metrics.horizontalAdvance(button->Caption()) + 6;  // bevel and focus frame
+  }
+  QStyle* style = control->style();
+  if (auto* radio = dynamic_cast<TRadioButton*>(control)) {
+    return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio) +
+           style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, radio) +
+           metrics.horizontalAdvance(radio->Caption());
+  }
+  auto* check = dynamic_cast<TCheckBox*>(control);
+  return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check) +
+         style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, check) +
+         metrics.horizontalAdvance(check->Caption());
+}
+
+// Neighbouring controls of the design share their edge pixel row or column.
+bool Overlaps(const QRect& a, const QRect& b) {
+  const QRect common = a.intersected(b);
+  return common.width() > 1 && common.height() > 1;
+}
+
+class LookTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    CreateForms();
+    Form1->show();
+    Form3->show();
+  }
+  void TearDown() override {
+    DestroyForms();
+    ResetApplication();
+  }
+};
+
+TEST_P(LookTest, EveryCaptionFitsItsControl) {
+  const bool english = GetParam();
+  ShowLanguage(english);
+  for (const auto& row : i18n::CaptionTable()) {
+    if (row.control.isEmpty()) continue;
+    QWidget* control = FormOf(row.window)->findChild<QWidget*>(row.control);
+    const std::string name = row.control.toStdString() + " \"" +
+                             (english ? row.english : row.czech).toStdString() + "\"";
+    if (dynamic_cast<TLabel*>(control)) {
+      // Labels grow to the right: they must not run into a neighbour or out
+      // of their parent.
+      EXPECT_LE(control->geometry().right(), control->parentWidget()->width()) << name;
+      for (QObject* sibling : control->parentWidget()->children()) {
+        auto* other = qobject_cast<QWidget*>(sibling);
+        if (other && other != control && !dynamic_cast<TLabel*>(other)) {
+          EXPECT_FALSE(Overlaps(control->geometry(), other->geometry()))
+              << name << " runs into " << other->objectName().toStdString();
+        }
+      }
+    } else {
+      EXPECT_LE(NeededWidth(control), control->width()) << name;
+    }
+  }
+
+  // Pictures for a person to look at: CLICKCHAIN_SCREENSHOTS=<folder>.
+  const QString folder = qEnvironmentVariable("CLICKCHAIN_SCREENSHOTS");
+  if (!folder.isEmpty()) {
+    QDir().mkpath(folder);
+    const char* language = english ? "en" : "cs";
+    for (TForm* form :
+         {static_cast<TForm*>(Form1), static_cast<TForm*>(Form2), static_cast<TForm*>(Form3)}) {
+      form->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, form->objectName(), language));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, LookTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "English" : "Czech"; });
+
+}  // namespace
