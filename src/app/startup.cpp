@@ -8,6 +8,7 @@
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "platform/input.h"
+#include "rtl/exception.h"
 #include "toolkit/application.h"
 #include "toolkit/look.h"
 
@@ -36,7 +37,12 @@ int RunProgram(int argc, char** argv) {
   }
   QApplication::setQuitOnLastWindowClosed(false);
   toolkit::ApplyLook(app);
-  CreateForms();
+  try {
+    CreateForms();
+  } catch (const rtl::Exception& e) {
+    std::fprintf(stderr, "clickchain: %s\n", qPrintable(e.Message()));
+    return 1;
+  }
   Form1->show();
   const int status = QApplication::exec();
   DestroyForms();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtl/exception.h"
 #include "toolkit/activity.h"
 #include "toolkit/application.h"
 
@@ -44,6 +45,9 @@ void TTimer::Restart() {
   timer_.stop();
   if (!enabled_ || interval_ == 0 || !on_timer_) return;
   timer_.start(int(std::min(interval_, kMaxPlatformInterval)));
+  // Qt only warns when the system has no timer left; the handler that asked
+  // for one must not go on as if it ticked.
+  if (!timer_.isActive()) throw rtl::Exception(QStringLiteral("Not enough timers available"));
 }
 
 void TTimer::Wake() {

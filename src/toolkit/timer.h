@@ -35,6 +35,8 @@ class TTimer : public QObject {
   TTimer(QObject* owner, const QString& name, TPolls polls = TPolls::Nothing);
   ~TTimer() override;
 
+  // The setters throw "Not enough timers available" when the system has no
+  // timer left to give.
   uint32_t Interval() const { return interval_; }
   void SetInterval(uint32_t milliseconds);
   bool Enabled() const { return enabled_; }
