@@ -62,8 +62,12 @@ ColorProperty::ColorProperty(QWidget* widget, QPalette::ColorRole role, TColor i
 void ColorProperty::Set(TColor color) {
   if (color == color_) return;
   color_ = color;
+  Apply();
+}
+
+void ColorProperty::Apply() {
   QPalette palette = widget_->palette();
-  palette.setColor(role_, ColorToQColor(color));
+  palette.setColor(role_, ColorToQColor(color_));
   widget_->setPalette(palette);
 }
 
@@ -103,48 +107,13 @@ void TEdit::SetText(const QString& text) {
 
 TButton::TButton(QWidget* parent, const QString& name, const Placement& placement,
                  const QString& caption)
-    : QPushButton(caption, parent) {
-  PlaceControl(this, name, placement);
+    : TButtonControl(parent, name, placement, caption) {
   setAutoDefault(false);
   QObject::connect(this, &QPushButton::clicked, this, [this] { Click(); });
 }
 
-void TButton::SetCaption(const QString& caption) {
-  if (caption != text()) setText(caption);
-}
-
 void TButton::Click() {
   Application().RunHandler(this, on_click_);
-}
-
-TCheckBox::TCheckBox(QWidget* parent, const QString& name, const Placement& placement,
-                     const QString& caption, bool checked)
-    : QCheckBox(caption, parent) {
-  PlaceControl(this, name, placement);
-  setChecked(checked);
-}
-
-void TCheckBox::SetCaption(const QString& caption) {
-  if (caption != text()) setText(caption);
-}
-
-void TCheckBox::SetChecked(bool checked) {
-  if (checked != isChecked()) setChecked(checked);
-}
-
-TRadioButton::TRadioButton(QWidget* parent, const QString& name, const Placement& placement,
-                           const QString& caption, bool checked)
-    : QRadioButton(caption, parent) {
-  PlaceControl(this, name, placement);
-  setChecked(checked);
-}
-
-void TRadioButton::SetCaption(const QString& caption) {
-  if (caption != text()) setText(caption);
-}
-
-void TRadioButton::SetChecked(bool checked) {
-  if (checked != isChecked()) setChecked(checked);
 }
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& name, const Placement& placement,
@@ -161,10 +130,7 @@ void TGroupBox::SetOwnColor(TColor color) {
   if (!color_) {
     setAutoFillBackground(true);
     color_.emplace(this, QPalette::Window, color);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(color));
-    setPalette(palette);
-    return;
+    color_->Apply();
   }
   color_->Set(color);
 }

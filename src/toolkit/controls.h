@@ -43,6 +43,8 @@ class ColorProperty {
   ColorProperty(QWidget* widget, QPalette::ColorRole role, TColor initial);
   TColor Get() const { return color_; }
   void Set(TColor color);
+  // Puts the colour into the widget's palette whatever it held before.
+  void Apply();
 
  private:
   QWidget* widget_;
@@ -73,11 +75,28 @@ class TEdit : public QLineEdit {
   ColorProperty color_;
 };
 
-class TButton : public QPushButton {
+// Caption and checked state shared by push, check and radio buttons.
+template <class QtButton>
+class TButtonControl : public QtButton {
+ public:
+  TButtonControl(QWidget* parent, const QString& name, const Placement& placement,
+                 const QString& caption)
+      : QtButton(caption, parent) {
+    PlaceControl(this, name, placement);
+  }
+  QString Caption() const { return this->text(); }
+  void SetCaption(const QString& caption) {
+    if (caption != this->text()) this->setText(caption);
+  }
+  bool Checked() const { return this->isChecked(); }
+  void SetChecked(bool checked) {
+    if (checked != this->isChecked()) this->setChecked(checked);
+  }
+};
+
+class TButton : public TButtonControl<QPushButton> {
  public:
   TButton(QWidget* parent, const QString& name, const Placement& placement, const QString& caption);
-  QString Caption() const { return text(); }
-  void SetCaption(const QString& caption);
   void SetOnClick(std::function<void()> handler) { on_click_ = std::move(handler); }
   // Runs the click handler as a user's click would, whatever the button's
   // enabled state.
@@ -87,25 +106,23 @@ class TButton : public QPushButton {
   std::function<void()> on_click_;
 };
 
-class TCheckBox : public QCheckBox {
+class TCheckBox : public TButtonControl<QCheckBox> {
  public:
   TCheckBox(QWidget* parent, const QString& name, const Placement& placement,
-            const QString& caption, bool checked);
-  QString Caption() const { return text(); }
-  void SetCaption(const QString& caption);
-  bool Checked() const { return isChecked(); }
-  void SetChecked(bool checked);
+            const QString& caption, bool checked)
+      : TButtonControl(parent, name, placement, caption) {
+    setChecked(checked);
+  }
 };
 
 // Radio buttons with the same parent form one exclusive group.
-class TRadioButton : public QRadioButton {
+class TRadioButton : public TButtonControl<QRadioButton> {
  public:
   TRadioButton(QWidget* parent, const QString& name, const Placement& placement,
-               const QString& caption, bool checked);
-  QString Caption() const { return text(); }
-  void SetCaption(const QString& caption);
-  bool Checked() const { return isChecked(); }
-  void SetChecked(bool checked);
+               const QString& caption, bool checked)
+      : TButtonControl(parent, name, placement, caption) {
+    setChecked(checked);
+  }
 };
 
 class TGroupBox : public QGroupBox {
