@@ -17,7 +17,7 @@ TTimer::TTimer(QObject* owner, const QString& name, TPolls polls) : QObject(owne
 }
 
 TTimer::~TTimer() {
-  if (sleeping_) ForgetSleeper(this);
+  if (sleeping_ || slowed_) ForgetSleeper(this);
 }
 
 void TTimer::SetInterval(uint32_t milliseconds) {
@@ -38,8 +38,8 @@ void TTimer::SetOnTimer(std::function<void()> handler) {
 }
 
 void TTimer::Restart() {
-  if (sleeping_) {
-    sleeping_ = false;
+  if (sleeping_ || slowed_) {
+    sleeping_ = slowed_ = false;
     ForgetSleeper(this);
   }
   timer_.stop();
@@ -51,7 +51,7 @@ void TTimer::Restart() {
 }
 
 void TTimer::Wake() {
-  sleeping_ = false;
+  sleeping_ = slowed_ = false;
   // Run as soon as the event loop gets round to it: the activity that woke
   // the timer is still being handled.
   timer_.start(0);
@@ -63,16 +63,37 @@ void TTimer::Tick() {
     return;
   }
   const int interval = int(std::min(interval_, kMaxPlatformInterval));
-  if (timer_.interval() != interval) timer_.start(interval);  // back from sleep
+  if (timer_.interval() != interval && !slowed_) timer_.start(interval);  // woken
   const uint64_t before = ActivityCount();
   Application().RunHandler(this, on_timer_, /*is_activity=*/false);
-  // A tick that set off nothing (no handler of its own, no event) leaves
-  // nothing for the next one to see unless something else happens first.
-  if (polls_ == TPolls::ProgramState && ActivityCount() == before && timer_.isActive()) {
-    timer_.stop();
-    sleeping_ = true;
-    WakeOnActivity(this);
+  const uint64_t after = ActivityCount();
+  if (polls_ == TPolls::ProgramState) {
+    // A tick that set off nothing (no handler, no event) leaves nothing new
+    // for the next one to see unless something else happens first.
+    if (after == before && timer_.isActive()) {
+      timer_.stop();
+      sleeping_ = true;
+      WaitForActivity();
+    }
+    return;
   }
+  if (after != activity_seen_) {
+    activity_seen_ = after;
+    quiet_ticks_ = 0;
+    return;
+  }
+  constexpr int kQuietSpellMs = 1000;
+  constexpr uint32_t kSlowdown = 5;
+  if (!slowed_ && ++quiet_ticks_ >= std::max(1, kQuietSpellMs / interval)) {
+    timer_.start(int(std::min(interval_ * uint64_t(kSlowdown), uint64_t(kMaxPlatformInterval))));
+    slowed_ = true;
+    WaitForActivity();
+  }
+}
+
+void TTimer::WaitForActivity() {
+  quiet_ticks_ = 0;
+  WakeOnActivity(this);
 }
 
 }  // namespace toolkit

@@ -22,8 +22,11 @@ enum class TPolls {
   // mirrors is as current as with ticking, without waking an idle program
   // every interval.
   ProgramState,
-  // The handler samples the world outside (the pointer): it ticks every
-  // interval, and its ticks are not activity (what it changes on screen is).
+  // The handler samples the world outside (the pointer), so it must tick
+  // on its own; its ticks are not activity, but what they change on screen
+  // is. After a second in which nothing happened at all it samples at a
+  // fifth of its rate, and at its own rate again from the first activity:
+  // an idle program is woken 20 times a second instead of 100.
   OutsideWorld,
 };
 
@@ -43,24 +46,30 @@ class TTimer : public QObject {
   void SetEnabled(bool enabled);
   void SetOnTimer(std::function<void()> handler);
 
-  // Called on activity after this program-state poller went to sleep.
+  // Called on activity after this poller went to sleep or slowed down.
   void Wake();
 
   // What the underlying timer is doing, for diagnostics and tests.
   bool Running() const { return timer_.isActive(); }
   bool Sleeping() const { return sleeping_; }
+  bool SlowedDown() const { return slowed_; }
   int PlatformInterval() const { return timer_.interval(); }
   int RemainingMs() const { return timer_.remainingTime(); }
 
  private:
   void Restart();
   void Tick();
+  void WaitForActivity();
 
   QTimer timer_;
   uint32_t interval_ = 1000;
   bool enabled_ = true;
   TPolls polls_;
   bool sleeping_ = false;
+  bool slowed_ = false;
+  // Activity count at this sampler's last tick, and how long it has stood.
+  uint64_t activity_seen_ = 0;
+  int quiet_ticks_ = 0;
   std::function<void()> on_timer_;
 };
 

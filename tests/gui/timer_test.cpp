@@ -140,3 +140,23 @@ TEST_F(TimerTest, APollerWhoseTickSetsOffAHandlerKeepsTicking) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimerTest, AnOutsideWorldSamplerSlowsDownAfterAQuietSecondAndSpeedsUpOnActivity) {
+  auto* sampler = new TTimer(&owner, "Timer1", toolkit::TPolls::OutsideWorld);
+  sampler->SetInterval(20);
+  sampler->SetOnTimer([this] { ++ticks; });
+  QTRY_VERIFY_WITH_TIMEOUT(sampler->SlowedDown(), 3000);
+  EXPECT_EQ(sampler->PlatformInterval(), 100);
+  EXPECT_EQ(sampler->Interval(), 20u);
+
+  const int before = ticks;
+  QObject target;
+  QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+  QTRY_VERIFY_WITH_TIMEOUT(ticks > before, 30);
+  EXPECT_FALSE(sampler->SlowedDown());
+  EXPECT_EQ(sampler->PlatformInterval(), 20);
+}
+
+}  // namespace
