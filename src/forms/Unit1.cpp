@@ -3,6 +3,7 @@
 #include "forms/Unit3.h"
 #include "i18n/captions.h"
 #include "rtl/int_conversion.h"
+#include "sequencer/step_player.h"
 
 using namespace toolkit;
 
@@ -66,6 +67,8 @@ TForm1::TForm1() : TForm(MainWindowDesign()) {
   Timer3 = new TTimer(this, "Timer3", TPolls::ProgramState);
   Timer3->SetInterval(1);
 
+  Button1->SetOnClick([this] { Button1Click(); });
+  Button2->SetOnClick([this] { Button2Click(); });
   Button5->SetOnClick([this] { Button5Click(); });
   Timer1->SetOnTimer([this] { Timer1Timer(); });
   Timer2->SetOnTimer([this] { Timer2Timer(); });
@@ -88,6 +91,14 @@ void TForm1::Timer2Timer() {
 
 void TForm1::Timer3Timer() {
   Button4->setEnabled(CheckBox1->Checked());
+}
+
+void TForm1::Button1Click() {
+  sequencer::Start();
+}
+
+void TForm1::Button2Click() {
+  sequencer::Stop();
 }
 
 void TForm1::Button5Click() {

@@ -42,6 +42,8 @@ class TForm1 : public toolkit::TForm {
   toolkit::TTimer* Timer3;
 
   void Timer1Timer();
+  void Button1Click();
+  void Button2Click();
   void Button5Click();
   void Timer2Timer();
   void Timer3Timer();

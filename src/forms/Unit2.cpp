@@ -1,5 +1,7 @@
 #include "forms/Unit2.h"
 
+#include "sequencer/step_player.h"
+
 using namespace toolkit;
 
 TForm2* Form2 = nullptr;
@@ -62,6 +64,11 @@ void TForm2::BuildStep(int n) {
       new TRadioButton(box, Numbered("RadioButton", 2 * n), {192, 22, 49, 17, 4}, "Right", false);
   step.Timer = new TTimer(this, Numbered("Timer", n));
   step.Timer->SetEnabled(false);
+  step.Timer->SetOnTimer([this, n] { TimerTimer(n); });
+}
+
+void TForm2::TimerTimer(int n) {
+  sequencer::PlayStepTick(n);
 }
 
 TEdit* TForm2::Edit(int i) const {

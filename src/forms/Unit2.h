@@ -29,6 +29,10 @@ class TForm2 : public toolkit::TForm {
 
   TForm2();
 
+  // The handler of step timer n (the designer's Timer1Timer .. Timer40Timer):
+  // plays step n.
+  void TimerTimer(int n);
+
   // Step n, 1-based.
   const Step& StepAt(int n) const { return steps_.at(size_t(n - 1)); }
 
