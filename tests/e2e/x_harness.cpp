@@ -488,6 +488,51 @@ void XObserver::RequestClose(XWindow window) {
   XSync(x, False);
 }
 
+void XObserver::PressKeys(const std::string& keys) {
+  Display* x = connection_.get();
+  std::vector<KeyCode> codes;
+  std::stringstream chord(keys);
+  for (std::string name; std::getline(chord, name, '+');) {
+    if (name == "ctrl") name = "Control_L";
+    if (name == "shift") name = "Shift_L";
+    const KeySym symbol = XStringToKeysym(name.c_str());
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(x, symbol);
+    if (code == 0) throw std::runtime_error("no key for \"" + name + "\"");
+    codes.push_back(code);
+  }
+  for (KeyCode code : codes) XTestFakeKeyEvent(x, code, True, CurrentTime);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    XTestFakeKeyEvent(x, *code, False, CurrentTime);
+  }
+  XSync(x, False);
+}
+
+void XObserver::Type(const std::string& text) {
+  for (char c : text) {
+    static const std::pair<char, const char*> kNames[] = {
+        {' ', "space"}, {'-', "minus"}, {'.', "period"}};
+    std::string keys(1, c);
+    for (const auto& [character, name] : kNames) {
+      if (c == character) keys = name;
+    }
+    PressKeys(keys);
+  }
+}
+
+void XObserver::ReplaceText(int x_position, int y_position, const std::string& text) {
+  // With no window manager nobody moves the keyboard focus to the window
+  // clicked into; let it follow the pointer, as a focus-follows-mouse
+  // manager would.
+  XSetInputFocus(connection_.get(), PointerRoot, RevertToPointerRoot, CurrentTime);
+  Click(x_position, y_position);
+  PressKeys("ctrl+a");
+  if (text.empty()) {
+    PressKeys("BackSpace");
+  } else {
+    Type(text);
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 bool WaitUntil(const std::function<bool()>& condition, Milliseconds timeout) {

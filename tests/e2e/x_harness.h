@@ -159,6 +159,14 @@ class XObserver {
   void Click(int x, int y, unsigned int button = 1);
   // Asks the window's client to close it, as a window manager's close box does.
   void RequestClose(XWindow window);
+  // Presses and releases keys with XTest: `keys` is one chord such as
+  // "ctrl+a", "Return" or "BackSpace" (keysym names joined by "+").
+  void PressKeys(const std::string& keys);
+  // Types plain ASCII text with XTest, one key per character.
+  void Type(const std::string& text);
+  // Clicks into an edit field, selects all of its text and types `text`
+  // over it (an empty text deletes it).
+  void ReplaceText(int x, int y, const std::string& text);
 
  private:
   void ReadMaps();

@@ -1,0 +1,154 @@
+// Runs of the real program on a real X server, observed by an X client
+// that records the button presses: order, buttons, places and timing of the
+// clicks, Stop, closing during a click delay, and a failing step.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "x_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the program's controls are on the screen (no window manager: each
+// window's client area starts at its design position).
+constexpr int kClicksLeft = 768, kClicksTop = 87;
+constexpr int kMainLeft = 819, kMainTop = 515;
+constexpr int kStartX = kMainLeft + 152, kStartY = kMainTop + 8;
+constexpr int kStopX = kMainLeft + 152, kStopY = kMainTop + 28;
+constexpr int kDelayX = kMainLeft + 32, kDelayY = kMainTop + 130;
+
+struct Field {
+  int x, y;
+};
+Field SecondsField(int n) {
+  return {kClicksLeft + 28, kClicksTop + 40 * (n - 1) + 26};
+}
+Field XField(int n) {
+  return {kClicksLeft + 112, kClicksTop + 40 * (n - 1) + 26};
+}
+Field YField(int n) {
+  return {kClicksLeft + 168, kClicksTop + 40 * (n - 1) + 26};
+}
+Field RightChoice(int n) {
+  return {kClicksLeft + 200, kClicksTop + 40 * (n - 1) + 30};
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    observer.WatchMaps();
+    program.emplace(server.Start({CLICKCHAIN_BINARY}));
+    ASSERT_TRUE(observer.WaitForMaps(2)) << program->Output();
+    main_window = observer.maps()[1].window;
+  }
+
+  void SetStep(int n, int seconds, int x, int y, bool right = false) {
+    const Field s = SecondsField(n), fx = XField(n), fy = YField(n);
+    observer.ReplaceText(s.x, s.y, std::to_string(seconds));
+    observer.ReplaceText(fx.x, fx.y, std::to_string(x));
+    observer.ReplaceText(fy.x, fy.y, std::to_string(y));
+    if (right) observer.Click(RightChoice(n).x, RightChoice(n).y);
+  }
+  void SetClickDelay(const std::string& milliseconds) {
+    observer.ReplaceText(kDelayX, kDelayY, milliseconds);
+  }
+  // The recorded events, one per line, for failure messages.
+  std::string Dump() {
+    std::string text;
+    for (const auto& e : recorder.events()) {
+      text += std::to_string(e.press) + " b" + std::to_string(e.button) + " " +
+              std::to_string(e.x_root) + "," + std::to_string(e.y_root) + " t" +
+              std::to_string(e.time_ms) + "\n";
+    }
+    return text;
+  }
+  // The presses the recorder saw, releases left out.
+  std::vector<e2e::ButtonEvent> Presses() {
+    std::vector<e2e::ButtonEvent> presses;
+    for (const auto& event : recorder.events()) {
+      if (event.press) presses.push_back(event);
+    }
+    return presses;
+  }
+
+  e2e::XvfbServer server;
+  // Mapped first, so the program's windows lie above it.
+  e2e::XRecorder recorder{server.display()};
+  e2e::XObserver observer{server.display()};
+  std::optional<e2e::ChildProcess> program;
+  e2e::XWindow main_window = 0;
+};
+
+TEST_F(RunTest, PlaysTheStepsInOrderWithTheirButtonsPlacesAndTiming) {
+  SetStep(1, 1, 100, 100);
+  SetStep(2, 1, 300, 700, /*right=*/true);
+  SetStep(3, 1, 600, 900);
+  SetClickDelay("200");
+  observer.Click(kStartX, kStartY);
+
+  ASSERT_TRUE(recorder.WaitForEvents(8, 8s)) << program->Output() << Dump();
+  const auto presses = Presses();
+  ASSERT_GE(presses.size(), 4u);
+  const int expected[][3] = {{1, 100, 100}, {3, 300, 700}, {1, 600, 900}, {1, 100, 100}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(presses[i].button, unsigned(expected[i][0])) << i;
+    EXPECT_EQ(presses[i].x_root, expected[i][1]) << i;
+    EXPECT_EQ(presses[i].y_root, expected[i][2]) << i;
+  }
+  // Each press comes its step's wait plus the click delay after the one
+  // before; from step 3 back to step 1 the 37 passed-over steps add about
+  // a millisecond each.
+  const auto gap = [&](size_t i) { return int(presses[i].time_ms - presses[i - 1].time_ms); };
+  EXPECT_NEAR(gap(1), 1200, 4);
+  EXPECT_NEAR(gap(2), 1200, 4);
+  EXPECT_GE(gap(3), 1200 + 37);
+  EXPECT_LE(gap(3), 1200 + 37 * 3);
+
+  // Stop ends the clicks.
+  observer.Click(kStopX, kStopY);
+  const size_t after_stop = recorder.events().size();
+  EXPECT_FALSE(recorder.WaitForEvents(after_stop + 1, 2500ms));
+}
+
+TEST_F(RunTest, ClosingTheMainWindowDuringAClickDelayMakesNoFurtherClick) {
+  SetStep(1, 1, 200, 200);
+  SetClickDelay("1000");
+  observer.Click(kStartX, kStartY);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return observer.PointerPosition() == std::pair(200, 200); }, 3s))
+      << "step 1 never moved the pointer";
+  observer.RequestClose(main_window);
+  EXPECT_TRUE(program->WaitExit(2s));
+  std::this_thread::sleep_for(1200ms);
+  EXPECT_TRUE(recorder.events().empty());
+}
+
+TEST_F(RunTest, AnEmptyClickDelayShowsOneErrorBoxAndStopStillWorksAfterOk) {
+  // Step 1 aims at the Stop button: a failing step keeps putting the pointer
+  // there every millisecond, and no click of ours can miss it.
+  SetStep(1, 0, kStopX, kStopY);
+  SetClickDelay("");
+  observer.Click(kStartX, kStartY);
+
+  ASSERT_TRUE(observer.WaitForMaps(3, 3s)) << program->Output();
+  EXPECT_EQ(observer.maps()[2].name, "clickchain");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(observer.WaitForMaps(4, 100ms)) << "a second box while the step kept failing";
+
+  observer.PressKeys("Return");  // OK
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !observer.IsMapped(observer.maps()[2].window); }, 2s));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(observer.maps().size(), 3u) << "the same failure opened a new box after OK";
+
+  observer.Click(kStopX, kStopY);
+  std::this_thread::sleep_for(100ms);
+  observer.WarpPointer(5, 5);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(observer.PointerPosition(), std::pair(5, 5)) << "the step still runs after Stop";
+}
+
+}  // namespace
