@@ -15,6 +15,8 @@ packages=(
   xvfb x11-xserver-utils x11-utils xauth xdotool
   # Captions are laid out for fixed widths; Liberation Sans fits them.
   fonts-liberation
+  # The step file's line reader is fuzzed with libFuzzer, which needs clang.
+  clang-14 libclang-rt-14-dev
 )
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then

@@ -1,0 +1,256 @@
+// Text files over POSIX calls; see text_file.h.
+#include "rtl/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <random>
+
+#include "rtl/line_reader.h"
+
+namespace rtl {
+namespace {
+
+// Links followed before giving up, as the kernel's own limit (ELOOP).
+constexpr int kMaxLinks = 40;
+constexpr size_t kWriteChunk = 64 * 1024;
+
+[[noreturn]] void Fail(int error, bool directory_missing = false) {
+  throw EInOutError(error, InOutErrorMessage(error, directory_missing));
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string PathOf(const QString& name) {
+  const QByteArray encoded = QFile::encodeName(name);
+  // The C calls would take the name only up to a NUL; Linux has no error of
+  // its own for such a name.
+  if (encoded.contains('\0')) Fail(EINVAL);
+  return encoded.toStdString();
+}
+
+// Follows symbolic links to the name of the file they lead to, which need
+// not exist yet (writing through a dangling link creates its file).
+std::string FollowLinks(std::string path) {
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno == ENOENT) return path;
+      Fail(errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    if (hops == kMaxLinks) Fail(ELOOP);
+    std::string link(size_t(st.st_size > 0 ? st.st_size : 256), '\0');
+    for (;;) {
+      const ssize_t size = readlink(path.c_str(), link.data(), link.size());
+      if (size < 0) Fail(errno);
+      if (size_t(size) < link.size()) {
+        link.resize(size_t(size));
+        break;
+      }
+      link.resize(link.size() * 2);  // the link grew since lstat
+    }
+    path = link.starts_with('/') ? link : DirectoryOf(path) + "/" + link;
+  }
+}
+
+std::string TemporaryName(const std::string& directory) {
+  static std::mt19937_64 random{std::random_device{}()};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string name = directory + "/.clickchain-";
+  uint64_t bits = random();
+  for (int i = 0; i < 12; ++i, bits >>= 4) name.push_back(kDigits[bits & 15]);
+  return name + ".tmp";
+}
+
+void CloseQuietly(int& fd) {
+  if (fd >= 0) FileCalls::Current().close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+QString InOutErrorMessage(int error, bool directory_missing) {
+  switch (error) {
+    case ENOENT:
+      return directory_missing ? QStringLiteral("Invalid filename")
+                               : QStringLiteral("File not found");
+    case ENOTDIR:
+      return QStringLiteral("Invalid filename");
+    case EMFILE:
+    case ENFILE:
+      return QStringLiteral("Too many open files");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return QStringLiteral("File access denied");
+    default:
+      return QStringLiteral("I/O error %1").arg(error);
+  }
+}
+
+FileCalls FileCalls::System() {
+  return {::read, ::write, ::fsync, ::close, ::rename};
+}
+
+FileCalls& FileCalls::Current() {
+  static FileCalls calls = System();
+  return calls;
+}
+
+TextFileReader::TextFileReader(const QString& name) {
+  const std::string path = PathOf(name);
+  // Non-blocking so that a FIFO without a writer cannot hang the program;
+  // reads block again once it is open.
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd_ < 0) {
+    const int error = errno;
+    Fail(error, error == ENOENT && !IsDirectory(DirectoryOf(path)));
+  }
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || fcntl(fd_, F_SETFL, 0) != 0) {
+    const int error = errno;
+    CloseQuietly(fd_);
+    Fail(error);
+  }
+  // Linux opens a directory for reading; the user meant a file.
+  if (S_ISDIR(st.st_mode)) {
+    CloseQuietly(fd_);
+    Fail(EISDIR);
+  }
+  lines_ = std::make_unique<LineReader>([fd = fd_](char* buffer, size_t size) {
+    for (;;) {
+      const ssize_t got = FileCalls::Current().read(fd, buffer, size);
+      if (got >= 0 || errno != EINTR) return got;
+    }
+  });
+}
+
+TextFileReader::~TextFileReader() {
+  CloseQuietly(fd_);
+}
+
+QByteArray TextFileReader::ReadLine() {
+  if (const int error = lines_->ReadLine(line_)) Fail(error);
+  return QByteArray(line_.data(), qsizetype(line_.size()));
+}
+
+void TextFileReader::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (FileCalls::Current().close(fd) != 0) Fail(errno);
+}
+
+TextFileWriter::TextFileWriter(const QString& name) : target_(FollowLinks(PathOf(name))) {
+  struct stat st {};
+  const bool exists = stat(target_.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) Fail(errno);
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    // Root passes every permission check; the write bits still say the
+    // owner wants the file left alone.
+    if ((st.st_mode & 0222) == 0) Fail(EACCES);
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    // A FIFO or a device cannot be replaced, only written. Non-blocking so
+    // that a FIFO without a reader fails instead of hanging the program.
+    fd_ = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) Fail(errno);
+    if (fcntl(fd_, F_SETFL, 0) != 0) {
+      const int error = errno;
+      CloseQuietly(fd_);
+      Fail(error);
+    }
+    return;
+  }
+  // The file itself is never opened for writing, so ask as open() would.
+  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+
+  const std::string directory = DirectoryOf(target_);
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    temporary_ = TemporaryName(directory);
+    // 0666 as for any new file, so the umask and default ACLs apply.
+    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd_ >= 0) break;
+    const int error = errno;
+    if (error != EEXIST || attempt == 100) {
+      temporary_.clear();
+      // The target's own name could be created, so ENOENT means a directory.
+      Fail(error, error == ENOENT);
+    }
+  }
+  if (exists) {
+    // Best effort: only root may give a file away; the group may still fit.
+    if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
+        fchown(fd_, st.st_uid, st.st_gid) != 0) {
+      (void)!fchown(fd_, uid_t(-1), st.st_gid);
+    }
+    if (fchmod(fd_, st.st_mode & 07777) != 0) Fail(errno);
+  }
+}
+
+TextFileWriter::~TextFileWriter() {
+  CloseQuietly(fd_);
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+void TextFileWriter::WriteLine(QByteArrayView line) {
+  pending_.append(line.data(), size_t(line.size()));
+  pending_.append("\r\n");
+  if (pending_.size() >= kWriteChunk) Flush();
+}
+
+void TextFileWriter::Flush() {
+  size_t done = 0;
+  while (done < pending_.size()) {
+    const ssize_t wrote =
+        FileCalls::Current().write(fd_, pending_.data() + done, pending_.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0) Fail(errno);
+    if (wrote == 0) Fail(EIO);
+    done += size_t(wrote);
+  }
+  pending_.clear();
+}
+
+void TextFileWriter::Close() {
+  Flush();
+  const FileCalls& calls = FileCalls::Current();
+  if (temporary_.empty()) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (calls.close(fd) != 0) Fail(errno);
+    return;
+  }
+  // The data must be on disk before the name points at it, or a crash could
+  // leave an empty file where the old one was.
+  if (calls.fsync(fd_) != 0) Fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (calls.close(fd) != 0) Fail(errno);
+  if (calls.rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
+  temporary_.clear();
+  // The rename itself reaches the disk with the directory. The file is in
+  // place already, so a directory that cannot be synced is no failure of Save.
+  const int directory = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    fsync(directory);
+    close(directory);
+  }
+}
+
+}  // namespace rtl

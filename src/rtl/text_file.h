@@ -1,0 +1,94 @@
+// Text files of lines for the program's commands: read line by line, or
+// written whole and then put in place, with the OS error code and the user's
+// message for every operation that fails.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "rtl/exception.h"
+
+namespace rtl {
+
+class LineReader;
+
+class EInOutError : public Exception {
+ public:
+  EInOutError(int error_code, QString message) : Exception(std::move(message)), code_(error_code) {}
+  // The errno of the failed operation.
+  int ErrorCode() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// The message shown for a file operation that failed with `error`. Linux
+// says ENOENT both for a missing file and for a missing directory on its
+// path; `directory_missing` tells them apart.
+QString InOutErrorMessage(int error, bool directory_missing = false);
+
+// The system calls behind the text files, so that tests can make one of
+// them fail where no real file system would fail on demand.
+struct FileCalls {
+  ssize_t (*read)(int fd, void* buffer, size_t size);
+  ssize_t (*write)(int fd, const void* buffer, size_t size);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+
+  static FileCalls& Current();
+  static FileCalls System();
+};
+
+// An existing file opened for reading; a directory of that name is refused.
+class TextFileReader {
+ public:
+  explicit TextFileReader(const QString& name);
+  ~TextFileReader();
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+
+  // The next line without its end (see line_reader.h for the rules); empty
+  // lines once the file has ended.
+  QByteArray ReadLine();
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::unique_ptr<LineReader> lines_;
+  std::string line_;
+};
+
+// Writes a file so that the previous one survives every failure: the lines
+// go to a temporary file beside the target, which Close() flushes to disk and
+// renames over the target in one step. A symbolic link is written through to
+// the file it names, which keeps its permissions and owner; a target that is
+// not a regular file (a FIFO, a device) is written directly. A file without
+// any write permission bit is read-only here even for root.
+class TextFileWriter {
+ public:
+  explicit TextFileWriter(const QString& name);
+  // Without a successful Close(), removes the temporary file.
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  // Writes the line followed by CR LF.
+  void WriteLine(QByteArrayView line);
+  void Close();
+
+ private:
+  void Flush();
+
+  int fd_ = -1;
+  std::string target_;
+  std::string temporary_;  // empty when writing the target directly
+  std::string pending_;
+};
+
+}  // namespace rtl

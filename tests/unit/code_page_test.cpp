@@ -1,0 +1,62 @@
+// Windows-1250 in both directions: every byte survives a round trip, the
+// table agrees with the system's converter, and what the code page cannot
+// hold is written as "?".
+#include "rtl/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringDecoder>
+
+namespace rtl {
+namespace {
+
+QByteArray AllBytes() {
+  QByteArray bytes;
+  for (int b = 0; b < 256; ++b) bytes.append(char(b));
+  return bytes;
+}
+
+TEST(CodePageTest, EveryByteRoundTrips) {
+  const QByteArray bytes = AllBytes();
+  const QString text = AnsiToString(bytes);
+  EXPECT_EQ(text.size(), 256);
+  EXPECT_EQ(StringToAnsi(text), bytes);
+}
+
+TEST(CodePageTest, AgreesWithTheSystemConverterOnEveryByte) {
+  QStringDecoder system("windows-1250");
+  ASSERT_TRUE(system.isValid());
+  for (int b = 0; b < 256; ++b) {
+    const QByteArray byte(1, char(b));
+    EXPECT_EQ(AnsiToString(byte), system.decode(byte)) << "byte " << b;
+  }
+}
+
+TEST(CodePageTest, CzechLettersAreTheirWindows1250Bytes) {
+  const QString czech = QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy. ŘŠČŽĎŤŇĚŮ");
+  const QByteArray bytes =
+      "P\xf8\xedli\x9a \x9elu\x9dou\xe8k\xfd k\xf9\xf2 \xfap\xecl \xef\xe1\x62\x65lsk\xe9 "
+      "\xf3\x64y. \xd8\x8a\xc8\x8e\xcf\x8d\xd2\xcc\xd9";
+  EXPECT_EQ(StringToAnsi(czech), bytes);
+  EXPECT_EQ(AnsiToString(bytes), czech);
+}
+
+TEST(CodePageTest, CharactersWithoutAByteBecomeOneQuestionMarkEach) {
+  struct Case {
+    QString text;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {QStringLiteral("a\u4e2db"), "a?b"},
+      {QStringLiteral("\U0001F600"), "?"},     // one character, two UTF-16 units
+      {QString(QChar(0xD800)) + "x", "?x"},    // a lone surrogate
+      {QStringLiteral("\u00ff\u0085"), "??"},  // Latin-1 letters and C1 controls it lacks
+      {QStringLiteral("\u20ac\u02d9"), "\x80\xff"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StringToAnsi(c.text), c.bytes) << c.text.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace rtl
