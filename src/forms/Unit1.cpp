@@ -4,6 +4,7 @@
 #include "i18n/captions.h"
 #include "rtl/int_conversion.h"
 #include "sequencer/step_player.h"
+#include "storage/step_file.h"
 
 using namespace toolkit;
 
@@ -69,6 +70,8 @@ TForm1::TForm1() : TForm(MainWindowDesign()) {
 
   Button1->SetOnClick([this] { Button1Click(); });
   Button2->SetOnClick([this] { Button2Click(); });
+  Button3->SetOnClick([this] { Button3Click(); });
+  Button4->SetOnClick([this] { Button4Click(); });
   Button5->SetOnClick([this] { Button5Click(); });
   Timer1->SetOnTimer([this] { Timer1Timer(); });
   Timer2->SetOnTimer([this] { Timer2Timer(); });
@@ -99,6 +102,14 @@ void TForm1::Button1Click() {
 
 void TForm1::Button2Click() {
   sequencer::Stop();
+}
+
+void TForm1::Button3Click() {
+  storage::LoadSteps();
+}
+
+void TForm1::Button4Click() {
+  storage::SaveSteps();
 }
 
 void TForm1::Button5Click() {

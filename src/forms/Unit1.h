@@ -44,6 +44,8 @@ class TForm1 : public toolkit::TForm {
   void Timer1Timer();
   void Button1Click();
   void Button2Click();
+  void Button3Click();
+  void Button4Click();
   void Button5Click();
   void Timer2Timer();
   void Timer3Timer();
