@@ -1,5 +1,7 @@
 #include "forms/Unit2.h"
 
+#include <iterator>
+
 #include "sequencer/step_player.h"
 
 using namespace toolkit;
@@ -28,6 +30,12 @@ FormDesign ClickStepWindowDesign() {
 constexpr int kRows = 10;
 constexpr int kColumnPitch = 248;
 constexpr int kRowPitch = 40;
+
+#define CLICKCHAIN_STEP_HANDLER_ADDRESS(N) &TForm2::Timer##N##Timer,
+constexpr void (TForm2::*kStepHandlers[])() = {
+    CLICKCHAIN_FOR_EACH_STEP(CLICKCHAIN_STEP_HANDLER_ADDRESS)};
+#undef CLICKCHAIN_STEP_HANDLER_ADDRESS
+static_assert(std::size(kStepHandlers) == TForm2::kSteps);
 
 QString Numbered(const char* name, int number) {
   return QString::fromLatin1(name) + QString::number(number);
@@ -64,7 +72,7 @@ void TForm2::BuildStep(int n) {
       new TRadioButton(box, Numbered("RadioButton", 2 * n), {192, 22, 49, 17, 4}, "Right", false);
   step.Timer = new TTimer(this, Numbered("Timer", n));
   step.Timer->SetEnabled(false);
-  step.Timer->SetOnTimer([this, n] { TimerTimer(n); });
+  step.Timer->SetOnTimer([this, n] { (this->*kStepHandlers[size_t(n - 1)])(); });
 }
 
 void TForm2::TimerTimer(int n) {

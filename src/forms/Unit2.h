@@ -7,6 +7,13 @@
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
+// Expands X(1) .. X(40).
+// clang-format off
+#define CLICKCHAIN_FOR_EACH_STEP(X) \
+  X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16) X(17) X(18) X(19) X(20) \
+  X(21) X(22) X(23) X(24) X(25) X(26) X(27) X(28) X(29) X(30) X(31) X(32) X(33) X(34) X(35) X(36) X(37) X(38) X(39) X(40)
+// clang-format on
+
 class TForm2 : public toolkit::TForm {
  public:
   static constexpr int kSteps = 40;
@@ -29,16 +36,30 @@ class TForm2 : public toolkit::TForm {
 
   TForm2();
 
-  // The handler of step timer n (the designer's Timer1Timer .. Timer40Timer):
-  // plays step n.
+  // The handler of step timer n: plays step n.
   void TimerTimer(int n);
 
+  // The designer's names of the 40 handlers, Timer1Timer .. Timer40Timer;
+  // each is TimerTimer of its own step.
+#define CLICKCHAIN_STEP_HANDLER(N) \
+  void Timer##N##Timer() {         \
+    TimerTimer(N);                 \
+  }
+  CLICKCHAIN_FOR_EACH_STEP(CLICKCHAIN_STEP_HANDLER)
+#undef CLICKCHAIN_STEP_HANDLER
+
   // Step n, 1-based.
-  const Step& StepAt(int n) const { return steps_.at(size_t(n - 1)); }
+  const Step& StepAt(int n) const {
+    return steps_.at(size_t(n - 1));
+  }
 
   // Controls by designer number.
-  toolkit::TGroupBox* GroupBox(int n) const { return StepAt(n).GroupBox; }
-  toolkit::TTimer* Timer(int n) const { return StepAt(n).Timer; }
+  toolkit::TGroupBox* GroupBox(int n) const {
+    return StepAt(n).GroupBox;
+  }
+  toolkit::TTimer* Timer(int n) const {
+    return StepAt(n).Timer;
+  }
   toolkit::TEdit* Edit(int i) const;
   toolkit::TLabel* Label(int i) const;
   toolkit::TRadioButton* RadioButton(int m) const;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "forms/Unit1.h"
@@ -364,6 +366,21 @@ TEST_F(SequencerTest, ZeroingAStepsSecondsBetweenMoveAndClickMakesTheNextStepCli
   EXPECT_EQ(ButtonFlags(), (std::vector<uint32_t>{kRightDown, kRightUp}));
   EXPECT_EQ(Calls().size(), 3u);
   EXPECT_EQ(Clicks(), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SequencerTest, EachStepTimerPlaysItsOwnStep) {
+  for (int n : {2, 17, 40}) {
+    SetStep(n, "0", "0", "0");  // passed over: one tick, then the next step's timer
+    Arm(n, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(Status(),
+                              QStringLiteral("Click %1. Wait for Click %2").arg(n).arg(n % 40 + 1),
+                              500);
+    Form2->Timer(n % 40 + 1)->SetEnabled(false);
+  }
 }
 
 }  // namespace
