@@ -76,6 +76,7 @@ TForm1::TForm1() : TForm(MainWindowDesign()) {
   Timer1->SetOnTimer([this] { Timer1Timer(); });
   Timer2->SetOnTimer([this] { Timer2Timer(); });
   Timer3->SetOnTimer([this] { Timer3Timer(); });
+  SetTransparentColorValue(clMaroon);
   FinishLayout();
 }
 

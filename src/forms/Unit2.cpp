@@ -48,6 +48,7 @@ TForm2::TForm2() : TForm(ClickStepWindowDesign()) {
   // Only step 1's box has a colour of its own: it stays opaque when the
   // window's colour is keyed out.
   GroupBox(1)->SetOwnColor(clBtnFace);
+  SetTransparentColorValue(clMaroon);
   FinishLayout();
   show();
 }

@@ -51,6 +51,7 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   Timer1->SetOnTimer([this] { Timer1Timer(); });
   Timer2->SetOnTimer([this] { Timer2Timer(); });
   Timer3->SetOnTimer([this] { Timer3Timer(); });
+  SetTransparentColorValue(clMaroon);
   FinishLayout();
 }
 

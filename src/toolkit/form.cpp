@@ -56,6 +56,16 @@ void TForm::SetCaption(const QString& caption) {
   if (caption != windowTitle()) setWindowTitle(caption);
 }
 
+void TForm::SetTransparentColor(bool on) {
+  if (on == transparent_color_) return;
+  transparent_color_ = on;
+}
+
+void TForm::SetTransparentColorValue(TColor key) {
+  if (key == transparent_color_value_) return;
+  transparent_color_value_ = key;
+}
+
 void TForm::FinishLayout() {
   if (scroll_area_) {
     const QRect extent = client_->childrenRect();

@@ -43,6 +43,13 @@ class TForm : public QWidget {
   TColor Color() const { return color_.Get(); }
   void SetColor(TColor color) { color_.Set(color); }
 
+  // Colour-key see-through: while the flag is on, every pixel of the window
+  // in the key colour is not drawn and what lies behind shows through.
+  bool TransparentColor() const { return transparent_color_; }
+  void SetTransparentColor(bool on);
+  TColor TransparentColorValue() const { return transparent_color_value_; }
+  void SetTransparentColorValue(TColor key);
+
   // Once all controls exist: tab order, and the scrolled content's extent.
   void FinishLayout();
 
@@ -57,6 +64,8 @@ class TForm : public QWidget {
   QScrollArea* scroll_area_ = nullptr;
   bool closable_ = true;
   ColorProperty color_;
+  bool transparent_color_ = false;
+  TColor transparent_color_value_ = 0;
 };
 
 }  // namespace toolkit
