@@ -1,5 +1,11 @@
 #include "forms/Unit3.h"
 
+#include <stdexcept>
+
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "i18n/captions.h"
+
 using namespace toolkit;
 
 TForm3* Form3 = nullptr;
@@ -15,6 +21,46 @@ FormDesign OptionsWindowDesign() {
   design.width = 297;
   design.height = 92;
   return design;
+}
+
+TForm* FormOf(i18n::Window window) {
+  switch (window) {
+    case i18n::Window::Options:
+      return Form3;
+    case i18n::Window::Clicks:
+      return Form2;
+    default:
+      return Form1;
+  }
+}
+
+std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& control_name) {
+  if (control_name.isEmpty()) return [form](const QString& text) { form->SetCaption(text); };
+  QObject* control = form->findChild<QObject*>(control_name);
+  if (auto* label = dynamic_cast<TLabel*>(control)) {
+    return [label](const QString& text) { label->SetCaption(text); };
+  }
+  if (auto* box = dynamic_cast<TGroupBox*>(control)) {
+    return [box](const QString& text) { box->SetCaption(text); };
+  }
+  if (auto* button = dynamic_cast<TButton*>(control)) {
+    return [button](const QString& text) { button->SetCaption(text); };
+  }
+  if (auto* check = dynamic_cast<TCheckBox*>(control)) {
+    return [check](const QString& text) { check->SetCaption(text); };
+  }
+  if (auto* radio = dynamic_cast<TRadioButton*>(control)) {
+    return [radio](const QString& text) { radio->SetCaption(text); };
+  }
+  throw std::logic_error("caption table names no captioned control " + control_name.toStdString());
+}
+
+std::vector<std::function<void(const QString&)>> CaptionWriters() {
+  std::vector<std::function<void(const QString&)>> writers;
+  for (const auto& row : i18n::CaptionTable()) {
+    writers.push_back(CaptionWriter(FormOf(row.window), row.control));
+  }
+  return writers;
 }
 
 }  // namespace
@@ -56,8 +102,32 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
 }
 
 // The options take effect through these polls; the window itself has no
-// change handlers. Their work arrives with the see-through windows, the
-// caption table and the autostop watcher.
-void TForm3::Timer1Timer() {}
-void TForm3::Timer2Timer() {}
-void TForm3::Timer3Timer() {}
+// change handlers.
+void TForm3::Timer1Timer() {
+  const bool on = CheckBox1->Checked();
+  for (TForm* form :
+       {static_cast<TForm*>(Form1), static_cast<TForm*>(Form2), static_cast<TForm*>(this)}) {
+    form->SetTransparentColor(on);
+    form->SetColor(on ? clMaroon : clBtnFace);
+  }
+}
+
+void TForm3::Timer2Timer() {
+  if (caption_writers_.empty()) caption_writers_ = CaptionWriters();
+  const bool english = EnglishInForce();
+  const auto& table = i18n::CaptionTable();
+  for (size_t row = 0; row < table.size(); ++row) {
+    caption_writers_[row](english ? table[row].english : table[row].czech);
+  }
+}
+
+void TForm3::Timer3Timer() {
+  // Limits are compared as text, exactly: only a plain decimal limit can
+  // ever equal a counter. Stop is clicked on every tick the condition holds.
+  if (RadioButton3->Checked() && Form1->Label8->Caption() == Edit1->Text()) Form1->Button2->Click();
+  if (RadioButton4->Checked() && Form1->Label10->Caption() == Edit2->Text()) {
+    Form1->Button2->Click();
+  }
+  Edit1->SetColor(Edit1->Text().isEmpty() ? clRed : clWindow);
+  Edit2->SetColor(Edit2->Text().isEmpty() ? clRed : clWindow);
+}

@@ -2,6 +2,9 @@
 // autostop condition, applied to all three windows by its polling timers.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
@@ -29,6 +32,11 @@ class TForm3 : public toolkit::TForm {
   void Timer1Timer();
   void Timer2Timer();
   void Timer3Timer();
+
+ private:
+  // One writer per row of the caption table, in its order; found by name
+  // once, when the first tick finds all three windows made.
+  std::vector<std::function<void(const QString&)>> caption_writers_;
 };
 
 extern TForm3* Form3;
