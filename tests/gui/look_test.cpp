@@ -28,23 +28,10 @@ TForm* FormOf(i18n::Window window) {
   }
 }
 
-// Writes one language's captions straight into the controls.
+// Chooses the language and lets the caption poll write it.
 void ShowLanguage(bool english) {
-  for (const auto& row : i18n::CaptionTable()) {
-    const QString& text = english ? row.english : row.czech;
-    TForm* form = FormOf(row.window);
-    if (row.control.isEmpty()) {
-      form->SetCaption(text);
-      continue;
-    }
-    QWidget* control = form->findChild<QWidget*>(row.control);
-    ASSERT_TRUE(control) << row.control.toStdString();
-    if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(text);
-    if (auto* button = dynamic_cast<TButton*>(control)) button->SetCaption(text);
-    if (auto* box = dynamic_cast<TGroupBox*>(control)) box->SetCaption(text);
-    if (auto* check = dynamic_cast<TCheckBox*>(control)) check->SetCaption(text);
-    if (auto* radio = dynamic_cast<TRadioButton*>(control)) radio->SetCaption(text);
-  }
+  (english ? Form3->RadioButton1 : Form3->RadioButton2)->SetChecked(true);
+  Form3->Timer2Timer();
 }
 
 // How wide the control would have to be to show its caption whole.
