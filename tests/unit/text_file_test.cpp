@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -97,6 +98,34 @@ TEST_F(TextFileTest, WriterGoesThroughSymbolicLinks) {
   WriteFile(Path("dangling.txt"), {"made"});
   EXPECT_EQ(Contents(Path("real/new.txt")), "made\r\n");
   EXPECT_TRUE(QFileInfo(Path("dangling.txt")).isSymLink());
+}
+
+// The writer never opens the file it replaces, so it must refuse a file the
+// user may not write even where the directory would let it be replaced.
+TEST_F(TextFileTest, WriterRefusesAFileTheUserMayNotWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const QString path = Path("steps.txt");
+  Put(path, "old");
+  ASSERT_EQ(chmod(QFile::encodeName(dir_.path()), 0777), 0);
+  ASSERT_EQ(chmod(QFile::encodeName(path), 0644), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int error = 0;
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    try {
+      WriteFile(path, {"new"});
+    } catch (const EInOutError& e) {
+      error = e.ErrorCode();
+    }
+    _exit(error);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), EACCES);
+  EXPECT_EQ(Contents(path), "old");
+  EXPECT_EQ(Entries(), QStringList{"steps.txt"});
 }
 
 TEST_F(TextFileTest, WriterWritesAFifoDirectlyAndDoesNotHangWithoutAReader) {
