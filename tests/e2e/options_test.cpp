@@ -1,0 +1,75 @@
+// The options window on a real X server: the language switch renames the
+// real X windows, and autostop on the clicks counter stops a run before the
+// click of the counted move.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "x_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kMainLeft = 819, kMainTop = 515;
+constexpr int kOptionsLeft = 463, kOptionsTop = 95;
+constexpr int kSpecialOptionsX = kMainLeft + 92, kSpecialOptionsY = kMainTop + 200;
+constexpr int kStartX = kMainLeft + 152, kStartY = kMainTop + 8;
+// Inside the options window: the Czech choice, "Total clicks:" and its limit.
+constexpr int kCzechX = kOptionsLeft + 72 + 20, kCzechY = kOptionsTop + 48 + 16 + 8;
+constexpr int kTotalClicksX = kOptionsLeft + 136 + 8 + 8, kTotalClicksY = kOptionsTop + 56 + 8;
+constexpr int kClicksLimitX = kOptionsLeft + 136 + 88 + 32, kClicksLimitY = kOptionsTop + 56 + 10;
+// Step 1's wait, X and Y in the click-step window.
+constexpr int kStep1SecondsX = 768 + 28, kStep1X = 768 + 112, kStep1Y = 768 + 168;
+constexpr int kStep1Row = 87 + 26;
+
+class OptionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    observer.WatchMaps();
+    program.emplace(server.Start({CLICKCHAIN_BINARY}));
+    ASSERT_TRUE(observer.WaitForMaps(2)) << program->Output();
+    observer.Click(kSpecialOptionsX, kSpecialOptionsY);
+    ASSERT_TRUE(observer.WaitForMaps(3)) << program->Output();
+  }
+
+  e2e::XvfbServer server;
+  e2e::XRecorder recorder{server.display()};
+  e2e::XObserver observer{server.display()};
+  std::optional<e2e::ChildProcess> program;
+};
+
+TEST_F(OptionsTest, ChoosingCzechRenamesTheThreeXWindowsWithin500Ms) {
+  observer.Click(kCzechX, kCzechY);
+  const auto chosen = std::chrono::steady_clock::now();
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        return observer.FindWindow("Hlavní menu") && observer.FindWindow("Kliky") &&
+               observer.FindWindow("Speciální nastavení");
+      },
+      2s));
+  EXPECT_LT(std::chrono::steady_clock::now() - chosen, 500ms);
+  EXPECT_FALSE(observer.FindWindow("Main Menu"));
+}
+
+TEST_F(OptionsTest, AutostopOnTotalClicksMakesOneClickFewerThanTheLimit) {
+  observer.Click(kTotalClicksX, kTotalClicksY);
+  observer.ReplaceText(kClicksLimitX, kClicksLimitY, "3");
+  observer.ReplaceText(kStep1SecondsX, kStep1Row, "1");
+  observer.ReplaceText(kStep1X, kStep1Row, "150");
+  observer.ReplaceText(kStep1Y, kStep1Row, "250");
+  observer.Click(kStartX, kStartY);
+
+  // Step 1 alone plays: 1 s wait, the design click delay of 1000 ms, click.
+  // The third move counts "3" and is stopped before its click.
+  ASSERT_TRUE(recorder.WaitForEvents(4, 8s));
+  EXPECT_FALSE(recorder.WaitForEvents(5, 3500ms));
+  for (const auto& event : recorder.events()) {
+    EXPECT_EQ(std::pair(event.x_root, event.y_root), std::pair(150, 250));
+  }
+  EXPECT_EQ(observer.PointerPosition(), std::pair(150, 250)) << "the third move was made";
+}
+
+}  // namespace
