@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "app/run_state.h"
 #include "app/startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
@@ -56,6 +57,7 @@ class StepFileTest : public ::testing::Test {
   }
   void TearDown() override {
     rtl::FileCalls::Current() = rtl::FileCalls::System();
+    ClickPhase = ClickX = ClickY = 0;  // a run may have ticked
     DestroyForms();
     toolkit::ResetApplication();
   }
@@ -379,6 +381,7 @@ TEST_F(StepFileTest, TheButtonsRunSaveAndLoadAndShowTheirErrors) {
 // its countdown and reads the loaded texts when it ticks.
 TEST_F(StepFileTest, LoadAndSaveDuringARun) {
   SetStep(1, {"100", "10", "20"});
+  ClickPhase = 0;  // the next tick moves the pointer
   Form1->Button1Click();
   ASSERT_TRUE(Form2->Timer(1)->Enabled());
   const uint32_t interval = Form2->Timer(1)->Interval();
