@@ -59,11 +59,13 @@ void TForm::SetCaption(const QString& caption) {
 void TForm::SetTransparentColor(bool on) {
   if (on == transparent_color_) return;
   transparent_color_ = on;
+  colour_key_.SetEnabled(on);
 }
 
 void TForm::SetTransparentColorValue(TColor key) {
   if (key == transparent_color_value_) return;
   transparent_color_value_ = key;
+  colour_key_.SetKey(ColorToQColor(key).rgb());
 }
 
 void TForm::FinishLayout() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "toolkit/colors.h"
+#include "toolkit/colour_key.h"
 #include "toolkit/controls.h"
 
 class QScrollArea;
@@ -49,6 +50,8 @@ class TForm : public QWidget {
   void SetTransparentColor(bool on);
   TColor TransparentColorValue() const { return transparent_color_value_; }
   void SetTransparentColorValue(TColor key);
+  // What the see-through machinery is doing, for diagnostics and tests.
+  const ColourKey& SeeThrough() const { return colour_key_; }
 
   // Once all controls exist: tab order, and the scrolled content's extent.
   void FinishLayout();
@@ -66,6 +69,7 @@ class TForm : public QWidget {
   ColorProperty color_;
   bool transparent_color_ = false;
   TColor transparent_color_value_ = 0;
+  ColourKey colour_key_{this};
 };
 
 }  // namespace toolkit

@@ -8,9 +8,11 @@
 
 namespace {
 
-// The offscreen platform says so for every window that has size limits.
+// The offscreen platform says so for every window that has size limits,
+// and for every shape mask a see-through window sets.
 void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (text.contains(QLatin1String("does not support propagateSizeHints"))) return;
+  if (text.contains(QLatin1String("does not support setting window masks"))) return;
   fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 

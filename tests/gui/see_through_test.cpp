@@ -1,0 +1,264 @@
+// Colour-key see-through: which pixels the window's mask keeps, in either
+// order of the flag and colour writes; that unchanged writes and a switched
+// off window cost nothing; that repaints, scrolling and resizing re-mask.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+#include "app/startup.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+
+namespace {
+
+using namespace toolkit;
+
+// Whether the window shows the pixel at `point` of its client area.
+bool Shown(const QWidget* window, QPoint point) {
+  return window->mask().isEmpty() || window->mask().contains(point);
+}
+
+FormDesign SmallFormDesign() {
+  FormDesign design;
+  design.name = "SmallForm";
+  design.caption = "Small";
+  design.left = 10;
+  design.top = 10;
+  design.width = 200;
+  design.height = 150;
+  return design;
+}
+
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    paints += event->type() == QEvent::Paint;
+    return false;
+  }
+};
+
+class SeeThroughTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<TForm>(SmallFormDesign());
+    form->SetTransparentColorValue(clMaroon);
+    edit = new TEdit(form.get(), "Edit1", {10, 10, 60, 21, 0}, "text");
+    own_box = new TGroupBox(form.get(), "GroupBox1", {100, 10, 90, 50, 1}, "Own");
+    own_box->SetOwnColor(clBtnFace);
+    plain_box = new TGroupBox(form.get(), "GroupBox2", {10, 60, 120, 70, 2}, "Plain");
+    new TLabel(plain_box, "Label1", {8, 16, 10, 13}, "Label");
+    new TCheckBox(plain_box, "CheckBox1", {8, 36, 100, 17, 0}, "Check", false);
+    label = new TLabel(form.get(), "Label2", {10, 134, 0, 13}, "A");
+    form->FinishLayout();
+  }
+  void TearDown() override {
+    form.reset();
+    DestroyForms();
+    ResetApplication();
+  }
+
+  void ShowForm() {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  }
+  // The two writes of one see-through poll, in either order.
+  void Switch(bool on, bool flag_first) {
+    if (flag_first) form->SetTransparentColor(on);
+    form->SetColor(on ? clMaroon : clBtnFace);
+    if (!flag_first) form->SetTransparentColor(on);
+  }
+  // Waits until repaints that are still due have been looked at.
+  void Settle() { QTest::qWait(3 * ColourKey::kSettleMs); }
+  int Grabs() const { return form->SeeThrough().Grabs(); }
+
+  std::unique_ptr<TForm> form;
+  TEdit* edit;
+  TGroupBox* own_box;
+  TGroupBox* plain_box;
+  TLabel* label;
+};
+
+class SwitchOrderTest : public SeeThroughTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SwitchOrderTest, OnCutsTheKeyColourAwayAndOffShowsTheWholeWindowAgain) {
+  ShowForm();
+  Switch(true, GetParam());
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), 500);
+  struct Place {
+    const char* what;
+    QPoint point;
+    bool shown;
+  };
+  const Place places[] = {
+      {"window background", {180, 140}, false},
+      {"plain group box interior", {120, 90}, false},
+      {"check box background", {110, 104}, false},
+      {"label's own width beside its text", {12, 146}, false},
+      {"edit field", {40, 20}, true},
+      {"own-coloured group box interior", {145, 45}, true},
+      {"plain group box frame", {10, 100}, true},
+  };
+  for (const Place& place : places)
+    EXPECT_EQ(Shown(form.get(), place.point), place.shown) << place.what;
+
+  // Another key leaves nothing to cut; the key back cuts again.
+  form->SetTransparentColorValue(clRed);
+  QTRY_VERIFY_WITH_TIMEOUT(form->mask().isEmpty(), 500);
+  form->SetTransparentColorValue(clMaroon);
+  QTRY_VERIFY_WITH_TIMEOUT(!Shown(form.get(), {180, 140}), 500);
+
+  Switch(false, GetParam());
+  QTRY_VERIFY_WITH_TIMEOUT(form->mask().isEmpty(), 500);
+  Settle();
+  EXPECT_TRUE(form->mask().isEmpty()) << "a late look at the pixels cut the window again";
+  EXPECT_EQ(form->grab().toImage().pixel(180, 140), ColorToQColor(clBtnFace).rgb());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, SwitchOrderTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "FlagFirst" : "ColourFirst"; });
+
+TEST_F(SeeThroughTest, UnchangedWritesAndRepaintsWhileOffCostNothing) {
+  ShowForm();
+  PaintCounter counter;
+  form->installEventFilter(&counter);
+  for (QWidget* child : form->findChildren<QWidget*>()) child->installEventFilter(&counter);
+
+  Switch(true, true);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), 500);
+  Settle();
+  const int grabs_on = Grabs();
+  counter.paints = 0;
+  for (int i = 0; i < 100; ++i) {
+    form->SetTransparentColorValue(clMaroon);
+    Switch(true, i % 2 == 0);
+  }
+  Settle();
+  EXPECT_EQ(Grabs(), grabs_on);
+  EXPECT_EQ(counter.paints, 0);
+
+  Switch(false, true);
+  Settle();
+  const int grabs_off = Grabs();
+  counter.paints = 0;
+  for (int i = 0; i < 100; ++i) Switch(false, i % 2 == 0);
+  Settle();
+  EXPECT_EQ(counter.paints, 0);
+  label->SetCaption("Repainted while off");
+  Settle();
+  EXPECT_GT(counter.paints, 0);
+  EXPECT_EQ(Grabs(), grabs_off);
+}
+
+TEST_F(SeeThroughTest, ALabelsNewTextIsMaskedAfterTheSettlingTimeAndABurstSharesFewLooks) {
+  ShowForm();
+  Switch(true, true);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), 500);
+  Settle();
+  const QRect text_area(30, 134, 60, 13);
+  ASSERT_TRUE(form->mask().intersected(text_area).isEmpty());
+
+  label->SetCaption("WWWWWWWWWWWW");
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().intersected(text_area).isEmpty(), 500);
+  // A shorter text leaves key pixels where the letters were.
+  label->SetCaption("A");
+  QTRY_VERIFY_WITH_TIMEOUT(form->mask().intersected(text_area).isEmpty(), 500);
+
+  Settle();
+  const int before = Grabs();
+  QElapsedTimer burst;
+  burst.start();
+  for (int i = 0; i < 50; ++i) {
+    label->SetCaption(QString(i % 12 + 1, u'W'));
+    QCoreApplication::processEvents();
+  }
+  const qint64 elapsed = burst.elapsed();
+  label->SetCaption("WWWWWWWWWWWW");
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().intersected(text_area).isEmpty(), 500);
+  Settle();
+  EXPECT_LE(Grabs() - before, elapsed / ColourKey::kSettleMs + 3)
+      << "50 repaints in " << elapsed << " ms";
+}
+
+TEST_F(SeeThroughTest, AHiddenWindowIsLookedAtWhenShownBeforeItIsMapped) {
+  Switch(true, true);
+  Settle();
+  EXPECT_EQ(Grabs(), 0);
+  form->show();
+  EXPECT_FALSE(Shown(form.get(), {180, 140}));
+  EXPECT_TRUE(Shown(form.get(), {40, 20}));
+}
+
+TEST_F(SeeThroughTest, AWindowAllInTheKeyColourShowsNothingAndOneWithoutItHasNoMask) {
+  TForm bare(SmallFormDesign());
+  bare.SetTransparentColorValue(clMaroon);
+  bare.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&bare));
+  bare.SetTransparentColor(true);
+  QTRY_VERIFY_WITH_TIMEOUT(bare.SeeThrough().Grabs() > 0, 500);
+  EXPECT_TRUE(bare.mask().isEmpty());
+
+  bare.SetColor(clMaroon);
+  QTRY_VERIFY_WITH_TIMEOUT(!bare.mask().isEmpty(), 500);
+  EXPECT_TRUE(bare.mask().intersected(bare.rect()).isEmpty());
+}
+
+// The click-step window as the options poll switches it: its scrolled
+// content and the scroll area's viewport follow the window's colour, and the
+// mask follows scrolling and resizing.
+class ClickStepWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateForms();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
+    Form3->CheckBox1->SetChecked(true);
+    Form3->Timer1Timer();
+    QTRY_VERIFY_WITH_TIMEOUT(!Form2->mask().isEmpty(), 500);
+  }
+  void TearDown() override {
+    DestroyForms();
+    ResetApplication();
+  }
+};
+
+TEST_F(ClickStepWindowTest, StepOneAndTheFieldsStayTheRestIsCut) {
+  struct Place {
+    const char* what;
+    QPoint point;
+    bool shown;
+  };
+  const Place places[] = {
+      {"step 1's box interior", {75, 34}, true},
+      {"step 1's seconds field", {28, 26}, true},
+      {"step 2's seconds field", {28, 66}, true},
+      {"step 2's box interior", {188, 70}, false},
+      {"viewport below the last row", {100, 420}, false},
+      {"scroll bar", {100, 445}, true},
+  };
+  for (const Place& place : places) EXPECT_EQ(Shown(Form2, place.point), place.shown) << place.what;
+}
+
+TEST_F(ClickStepWindowTest, TheMaskFollowsScrollingAndResizing) {
+  // Beyond the design width, step 11's seconds field comes into view.
+  const QPoint step11_seconds(265, 26);
+  ASSERT_FALSE(Shown(Form2, step11_seconds));
+  Form2->resize(400, 452);
+  QTRY_VERIFY_WITH_TIMEOUT(Shown(Form2, step11_seconds), 500);
+  EXPECT_FALSE(Shown(Form2, {300, 420}));
+
+  // Scrolled 100 pixels to the right, step 1's box ends at 149.
+  const QPoint right_of_step1(200, 34);
+  ASSERT_TRUE(Shown(Form2, right_of_step1));
+  Form2->ScrollArea()->horizontalScrollBar()->setValue(100);
+  QTRY_VERIFY_WITH_TIMEOUT(!Shown(Form2, right_of_step1), 500);
+  EXPECT_TRUE(Shown(Form2, {120, 34}));
+  EXPECT_TRUE(Shown(Form2, {160, 26})) << "step 11's seconds field";
+}
+
+}  // namespace
