@@ -168,27 +168,24 @@ TextFileWriter::TextFileWriter(const QString& name) : target_(FollowLinks(PathOf
   if (exists && !S_ISREG(st.st_mode)) {
     // A FIFO or a device cannot be replaced, only written. Non-blocking so
     // that a FIFO without a reader fails instead of hanging the program.
-    fd_ = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) Fail(errno);
-    if (fcntl(fd_, F_SETFL, 0) != 0) {
-      const int error = errno;
-      CloseQuietly(fd_);
-      Fail(error);
-    }
+    out_.fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (out_.fd < 0) Fail(errno);
+    if (fcntl(out_.fd, F_SETFL, 0) != 0) Fail(errno);
     return;
   }
   // The file itself is never opened for writing, so ask as open() would.
   if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
 
   const std::string directory = DirectoryOf(target_);
-  for (int attempt = 0; fd_ < 0; ++attempt) {
-    temporary_ = TemporaryName(directory);
+  for (int attempt = 1; out_.fd < 0; ++attempt) {
+    out_.temporary = TemporaryName(directory);
     // 0666 as for any new file, so the umask and default ACLs apply.
-    fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd_ >= 0) break;
+    out_.fd =
+        open(out_.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (out_.fd >= 0) break;
     const int error = errno;
     if (error != EEXIST || attempt == 100) {
-      temporary_.clear();
+      out_.temporary.clear();
       // The target's own name could be created, so ENOENT means a directory.
       Fail(error, error == ENOENT);
     }
@@ -196,16 +193,16 @@ TextFileWriter::TextFileWriter(const QString& name) : target_(FollowLinks(PathOf
   if (exists) {
     // Best effort: only root may give a file away; the group may still fit.
     if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
-        fchown(fd_, st.st_uid, st.st_gid) != 0) {
-      (void)!fchown(fd_, uid_t(-1), st.st_gid);
+        fchown(out_.fd, st.st_uid, st.st_gid) != 0) {
+      (void)!fchown(out_.fd, uid_t(-1), st.st_gid);
     }
-    if (fchmod(fd_, st.st_mode & 07777) != 0) Fail(errno);
+    if (fchmod(out_.fd, st.st_mode & 07777) != 0) Fail(errno);
   }
 }
 
-TextFileWriter::~TextFileWriter() {
-  CloseQuietly(fd_);
-  if (!temporary_.empty()) unlink(temporary_.c_str());
+TextFileWriter::Output::~Output() {
+  CloseQuietly(fd);
+  if (!temporary.empty()) unlink(temporary.c_str());
 }
 
 void TextFileWriter::WriteLine(QByteArrayView line) {
@@ -218,7 +215,7 @@ void TextFileWriter::Flush() {
   size_t done = 0;
   while (done < pending_.size()) {
     const ssize_t wrote =
-        FileCalls::Current().write(fd_, pending_.data() + done, pending_.size() - done);
+        FileCalls::Current().write(out_.fd, pending_.data() + done, pending_.size() - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0) Fail(errno);
     if (wrote == 0) Fail(EIO);
@@ -230,20 +227,20 @@ void TextFileWriter::Flush() {
 void TextFileWriter::Close() {
   Flush();
   const FileCalls& calls = FileCalls::Current();
-  if (temporary_.empty()) {
-    const int fd = fd_;
-    fd_ = -1;
+  if (out_.temporary.empty()) {
+    const int fd = out_.fd;
+    out_.fd = -1;
     if (calls.close(fd) != 0) Fail(errno);
     return;
   }
   // The data must be on disk before the name points at it, or a crash could
   // leave an empty file where the old one was.
-  if (calls.fsync(fd_) != 0) Fail(errno);
-  const int fd = fd_;
-  fd_ = -1;
+  if (calls.fsync(out_.fd) != 0) Fail(errno);
+  const int fd = out_.fd;
+  out_.fd = -1;
   if (calls.close(fd) != 0) Fail(errno);
-  if (calls.rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
-  temporary_.clear();
+  if (calls.rename(out_.temporary.c_str(), target_.c_str()) != 0) Fail(errno);
+  out_.temporary.clear();
   // The rename itself reaches the disk with the directory. The file is in
   // place already, so a directory that cannot be synced is no failure of Save.
   const int directory = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -73,8 +73,6 @@ class TextFileReader {
 class TextFileWriter {
  public:
   explicit TextFileWriter(const QString& name);
-  // Without a successful Close(), removes the temporary file.
-  ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
@@ -83,11 +81,21 @@ class TextFileWriter {
   void Close();
 
  private:
+  // Closes the file and, unless Close() got through, removes the temporary.
+  // A member, so that a constructor that throws cleans up too.
+  struct Output {
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output();
+    int fd = -1;
+    std::string temporary;  // empty when writing the target directly
+  };
+
   void Flush();
 
-  int fd_ = -1;
   std::string target_;
-  std::string temporary_;  // empty when writing the target directly
+  Output out_;
   std::string pending_;
 };
 
