@@ -178,10 +178,7 @@ TEST_F(StepFileTest, LoadsEachKindOfFileIntoTheSteps) {
   };
   cases[1].expected[0] = kRight;
   cases[2].expected[0] = kRight;
-  cases[3].expected[0].seconds =
-      "5640480"
-      "2" +
-      QString("0001").repeated(39);
+  cases[3].expected[0].seconds = "56404802" + QString("0001").repeated(39);
   cases[4].expected[0] = {"12", "6", "", false, true};
   cases[5].expected[0] = cases[5].expected[1] = kRight;
   cases[5].expected[2].seconds = "7";
