@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,9 @@ void DestroyForms() {
 }
 
 int RunProgram(int argc, char** argv) {
+  // A Save beyond the file-size limit must fail with its error, not kill
+  // the program before the old file could be kept.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   std::string problem;
   if (!platform::OpenInput(&problem)) {

@@ -1,7 +1,5 @@
 #include "forms/Unit2.h"
 
-#include <iterator>
-
 #include "sequencer/step_player.h"
 
 using namespace toolkit;
@@ -31,12 +29,6 @@ constexpr int kRows = 10;
 constexpr int kColumnPitch = 248;
 constexpr int kRowPitch = 40;
 
-#define CLICKCHAIN_STEP_HANDLER_ADDRESS(N) &TForm2::Timer##N##Timer,
-constexpr void (TForm2::*kStepHandlers[])() = {
-    CLICKCHAIN_FOR_EACH_STEP(CLICKCHAIN_STEP_HANDLER_ADDRESS)};
-#undef CLICKCHAIN_STEP_HANDLER_ADDRESS
-static_assert(std::size(kStepHandlers) == TForm2::kSteps);
-
 QString Numbered(const char* name, int number) {
   return QString::fromLatin1(name) + QString::number(number);
 }
@@ -45,6 +37,9 @@ QString Numbered(const char* name, int number) {
 
 TForm2::TForm2() : TForm(ClickStepWindowDesign()) {
   for (int n = 1; n <= kSteps; ++n) BuildStep(n);
+#define CLICKCHAIN_BIND_STEP_HANDLER(N) Timer(N)->SetOnTimer([this] { Timer##N##Timer(); });
+  CLICKCHAIN_FOR_EACH_STEP(CLICKCHAIN_BIND_STEP_HANDLER)
+#undef CLICKCHAIN_BIND_STEP_HANDLER
   // Only step 1's box has a colour of its own: it stays opaque when the
   // window's colour is keyed out.
   GroupBox(1)->SetOwnColor(clBtnFace);
@@ -73,7 +68,6 @@ void TForm2::BuildStep(int n) {
       new TRadioButton(box, Numbered("RadioButton", 2 * n), {192, 22, 49, 17, 4}, "Right", false);
   step.Timer = new TTimer(this, Numbered("Timer", n));
   step.Timer->SetEnabled(false);
-  step.Timer->SetOnTimer([this, n] { (this->*kStepHandlers[size_t(n - 1)])(); });
 }
 
 void TForm2::TimerTimer(int n) {

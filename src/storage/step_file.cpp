@@ -17,13 +17,6 @@ namespace {
 constexpr char kLeftCode[] = "1";
 constexpr char kRightCode[] = "2";
 
-// A field holds whatever the file holds, however long; an edit field's
-// default limit would cut it at 32767 characters.
-void SetFieldText(toolkit::TEdit* field, const QString& text) {
-  if (text.size() > field->maxLength()) field->setMaxLength(std::numeric_limits<int>::max());
-  field->SetText(text);
-}
-
 QString SavedStatus(bool english) {
   return english ? QStringLiteral("Data saved") : QStringLiteral("Data uložena");
 }
@@ -57,9 +50,9 @@ void LoadSteps() {
   rtl::TextFileReader file(StepFileName());
   for (int n = 1; n <= TForm2::kSteps; ++n) {
     const TForm2::Step& step = Form2->StepAt(n);
-    SetFieldText(step.Seconds, rtl::AnsiToString(file.ReadLine()));
-    SetFieldText(step.X, rtl::AnsiToString(file.ReadLine()));
-    SetFieldText(step.Y, rtl::AnsiToString(file.ReadLine()));
+    step.Seconds->SetText(rtl::AnsiToString(file.ReadLine()));
+    step.X->SetText(rtl::AnsiToString(file.ReadLine()));
+    step.Y->SetText(rtl::AnsiToString(file.ReadLine()));
     // Whole-line byte comparison: " 1", "01" or "Left" choose nothing.
     const QByteArray code = file.ReadLine();
     if (code == kLeftCode) step.Left->SetChecked(true);

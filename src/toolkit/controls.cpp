@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "toolkit/application.h"
@@ -93,6 +94,9 @@ void TLabel::FitToCaption() {
 TEdit::TEdit(QWidget* parent, const QString& name, const Placement& placement, const QString& text)
     : QLineEdit(text, parent), color_(this, QPalette::Base, clWindow) {
   PlaceControl(this, name, placement);
+  // A field holds any text, however long (a loaded step file's line);
+  // QLineEdit would cut it at 32767 characters.
+  setMaxLength(std::numeric_limits<int>::max());
   // Scroll the text to its start as a fresh edit shows it.
   setCursorPosition(0);
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <map>
 
+#include "app/run_state.h"
 #include "app/startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
@@ -25,6 +26,7 @@ class OptionsTest : public ::testing::Test {
     CreateForms();
   }
   void TearDown() override {
+    ClickPhase = ClickX = ClickY = 0;  // the run state outlives the forms
     DestroyForms();
     ResetApplication();
   }

@@ -31,6 +31,7 @@ class SequencerTest : public ::testing::Test {
     ClickPhase = ClickX = ClickY = 0;
   }
   void TearDown() override {
+    ClickPhase = ClickX = ClickY = 0;  // the run state outlives the forms
     DestroyForms();
     toolkit::ResetApplication();
   }
