@@ -51,10 +51,9 @@ bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
   if (watched != window_ || !enabled_) return false;
   switch (event->type()) {
     case QEvent::UpdateRequest:
-      RemaskAfterRepaint();
-      break;
-    case QEvent::Resize:
-      RemaskSoon();
+      // Every change of the window's pixels comes this way, scrolling and
+      // resizing included: Qt repaints the window after a resize.
+      RemaskBeforeRepaint();
       break;
     case QEvent::Show:
       // Sent before the window is mapped: the first picture on screen is
@@ -86,9 +85,9 @@ void ColourKey::RemaskSoon() {
 
 // Runs just before Qt paints and flushes the window, so changed pixels are
 // cut before they are shown. A busy window (the pointer read-out repaints
-// every 10 ms) is looked at no more often than every kSettleMs; what
-// changed in between is caught when that time is up.
-void ColourKey::RemaskAfterRepaint() {
+// every 10 ms) is looked at no more often than every kSettleMs: what is
+// painted in between shows under the old mask until that time is up.
+void ColourKey::RemaskBeforeRepaint() {
   if (settle_.isActive()) return;
   const qint64 since = since_grab_.isValid() ? since_grab_.elapsed() : kSettleMs;
   if (since >= kSettleMs) {

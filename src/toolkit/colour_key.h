@@ -32,7 +32,7 @@ class ColourKey : public QObject {
 
  private:
   void RemaskSoon();
-  void RemaskAfterRepaint();
+  void RemaskBeforeRepaint();
   void Remask();
   void Cut(const QRegion& visible);
 

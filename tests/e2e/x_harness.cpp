@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -448,6 +450,57 @@ void XObserver::ReadMaps() {
       maps_.push_back({event.xmap.window, WindowName(event.xmap.window)});
     }
   }
+}
+
+void XObserver::SetRootColor(uint32_t rgb) {
+  Display* x = connection_.get();
+  const int screen = DefaultScreen(x);
+  XColor color{};
+  color.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 257);
+  color.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 257);
+  color.blue = static_cast<unsigned short>((rgb & 0xFF) * 257);
+  if (!XAllocColor(x, DefaultColormap(x, screen), &color)) {
+    throw std::runtime_error("cannot allocate the root colour");
+  }
+  XSetWindowBackground(x, RootWindow(x, screen), color.pixel);
+  XClearWindow(x, RootWindow(x, screen));
+  XSync(x, False);
+}
+
+Screenshot XObserver::TakeScreenshot() {
+  Display* x = connection_.get();
+  const int screen = DefaultScreen(x);
+  Screenshot shot{DisplayWidth(x, screen), DisplayHeight(x, screen), {}};
+  XImage* image = XGetImage(x, RootWindow(x, screen), 0, 0, unsigned(shot.width),
+                            unsigned(shot.height), AllPlanes, ZPixmap);
+  if (image == nullptr) throw std::runtime_error("cannot read the root window's pixels");
+  shot.pixels.resize(size_t(shot.width) * size_t(shot.height));
+  const bool native_rgb =
+      image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+      image->blue_mask == 0xFF &&
+      image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+  // Each channel scaled from its mask to 8 bits, for any other visual.
+  const auto channel = [](unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0u;
+    const int shift = std::countr_zero(mask);
+    return unsigned(((pixel & mask) >> shift) * 255 / (mask >> shift));
+  };
+  for (int row = 0; row < shot.height; ++row) {
+    uint32_t* out = shot.pixels.data() + size_t(row) * size_t(shot.width);
+    if (native_rgb) {
+      std::memcpy(out, image->data + size_t(row) * size_t(image->bytes_per_line),
+                  size_t(shot.width) * sizeof *out);
+      for (int column = 0; column < shot.width; ++column) out[column] &= 0xFFFFFF;
+      continue;
+    }
+    for (int column = 0; column < shot.width; ++column) {
+      const unsigned long pixel = XGetPixel(image, column, row);
+      out[column] = channel(pixel, image->red_mask) << 16 | channel(pixel, image->green_mask) << 8 |
+                    channel(pixel, image->blue_mask);
+    }
+  }
+  XDestroyImage(image);
+  return shot;
 }
 
 std::pair<int, int> XObserver::PointerPosition() {

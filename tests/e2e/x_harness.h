@@ -123,6 +123,15 @@ struct WindowGeometry {
   int height = 0;
 };
 
+// The screen's pixels as 0xRRGGBB, row by row.
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
 struct MappedWindow {
   XWindow window = 0;
   std::string name;  // read at its MapNotify
@@ -151,6 +160,12 @@ class XObserver {
   // has passed; true when they were.
   bool WaitForMaps(size_t count, Milliseconds timeout = Milliseconds(10000));
   const std::vector<MappedWindow>& maps() const { return maps_; }
+
+  // Paints the desktop, the root window behind every window, in one
+  // colour (0xRRGGBB).
+  void SetRootColor(uint32_t rgb);
+  // What the screen shows now, read from the root window.
+  Screenshot TakeScreenshot();
 
   // The pointer's root position as the server has it.
   std::pair<int, int> PointerPosition();

@@ -1,0 +1,162 @@
+// A see-through window on a real X server, in-process so the test can
+// render the window itself: after each change the screen must show the
+// window's own pixel wherever it is not the key colour and the desktop
+// wherever it is, also when changes come faster than the window re-masks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+#include "toolkit/look.h"
+#include "x_harness.h"
+
+namespace {
+
+using namespace toolkit;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kDesktop = 0x00C000;
+
+e2e::XvfbServer* server = nullptr;
+
+FormDesign WindowDesign() {
+  FormDesign design;
+  design.name = "SeeThrough";
+  design.caption = "See-through";
+  design.left = 100;
+  design.top = 100;
+  design.width = 240;
+  design.height = 120;
+  design.border = TBorderStyle::Sizeable;
+  return design;
+}
+
+// Where the screen differs from what the window renders with its key
+// colour replaced by the desktop; empty when it does not.
+std::string Mismatches(QWidget* window, const e2e::Screenshot& screen, QRgb key) {
+  const QImage pixels = window->grab().toImage();
+  const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) {
+      const QRgb own = pixels.pixel(x, y);
+      const uint32_t expected = own == key ? kDesktop : (own & 0xFFFFFF);
+      const uint32_t shown = screen.At(origin.x() + x, origin.y() + y);
+      if (shown == expected) continue;
+      if (count++ < 5) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%d,%d) shows %06x, not %06x; ", x, y, shown, expected);
+        first += text;
+      }
+    }
+  }
+  return count == 0 ? std::string() : std::to_string(count) + " pixels differ: " + first;
+}
+
+class SeeThroughX11Test : public ::testing::TestWithParam<
+                              std::pair<const char*, std::function<void(TForm&, TLabel&)>>> {
+ protected:
+  void SetUp() override {
+    observer.SetRootColor(kDesktop);
+    form = std::make_unique<TForm>(WindowDesign());
+    form->SetTransparentColorValue(clMaroon);
+    new TEdit(form.get(), "Edit1", {8, 8, 60, 21, 0}, "field");
+    label = new TLabel(form.get(), "Label1", {8, 40, 0, 13}, "READY");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->SetTransparentColor(true);
+    form->SetColor(clMaroon);
+  }
+  void TearDown() override {
+    form.reset();
+    ResetApplication();
+  }
+
+  // Lets the window settle, then compares the screen with it.
+  std::string ScreenAgainstWindow() {
+    std::string mismatches;
+    e2e::WaitUntil(
+        [&] {
+          QTest::qWait(2 * ColourKey::kSettleMs);
+          mismatches =
+              Mismatches(form.get(), observer.TakeScreenshot(), ColorToQColor(clMaroon).rgb());
+          return mismatches.empty();
+        },
+        2s);
+    return mismatches;
+  }
+
+  e2e::XObserver observer{server->display()};
+  std::unique_ptr<TForm> form;
+  TLabel* label = nullptr;
+};
+
+TEST_P(SeeThroughX11Test, TheScreenShowsTheWindowWithItsKeyColourCutAway) {
+  ASSERT_EQ(ScreenAgainstWindow(), "") << "once switched on";
+  GetParam().second(*form, *label);
+  EXPECT_EQ(ScreenAgainstWindow(), "") << GetParam().first;
+}
+
+// Two writes within the settling time: the second one is painted before the
+// window looks at its pixels again, which uncovers the rest of it later.
+void Burst(TLabel& label, const QString& first, const QString& second) {
+  label.SetCaption(first);
+  QCoreApplication::processEvents();
+  label.SetCaption(second);
+  QCoreApplication::processEvents();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SeeThroughX11Test,
+    ::testing::Values(
+        std::pair{"longer text in a burst",
+                  [](TForm&, TLabel& label) { Burst(label, "Clicks", "Clicks Stoped WWWWWW"); }},
+        std::pair{"shorter text in a burst",
+                  [](TForm&, TLabel& label) {
+                    Burst(label, "Clicks Stoped WWWWWW", "WWWWWWWWWWWWWWWWW");
+                    Burst(label, "Clicks", "A");
+                  }},
+        std::pair{"a wider window",
+                  [](TForm& form, TLabel& label) {
+                    (new TEdit(&form, "Edit2", {260, 8, 60, 21, 1}, "beyond"))->show();
+                    form.resize(340, 120);
+                    label.SetCaption("READY READY READY");
+                  }},
+        std::pair{"switched off and on again",
+                  [](TForm& form, TLabel&) {
+                    form.SetTransparentColor(false);
+                    form.SetColor(clBtnFace);
+                    QTest::qWait(50);
+                    form.SetColor(clMaroon);
+                    form.SetTransparentColor(true);
+                  }}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.first; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static e2e::XvfbServer xvfb;
+  server = &xvfb;
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  toolkit::ApplyLook(app);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
