@@ -1,6 +1,7 @@
 #include "toolkit/timer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "rtl/exception.h"
 #include "toolkit/activity.h"
@@ -8,11 +9,28 @@
 
 namespace toolkit {
 
+namespace {
+
+using Clock = TTimer::Clock;
+
+// The moment the tick being handled was due, while its handler runs.
+// Countdowns that the handler starts (a step's click delay, the next step's
+// wait) count from it rather than from whenever the handler got to run, so
+// lateness does not add up from one step to the next.
+std::optional<Clock::time_point> tick_due;
+
+uint32_t ToPlatform(uint64_t milliseconds) {
+  return uint32_t(std::min<uint64_t>(milliseconds, TTimer::kMaxPlatformInterval));
+}
+
+}  // namespace
+
 TTimer::TTimer(QObject* owner, const QString& name, TPolls polls) : QObject(owner), polls_(polls) {
   setObjectName(name);
   // The default coarse timer may fire 5 % late; clicks are scheduled to the
-  // millisecond.
+  // millisecond. Each tick arms the next one itself, to its due time.
   timer_.setTimerType(Qt::PreciseTimer);
+  timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
 }
 
@@ -44,7 +62,19 @@ void TTimer::Restart() {
   }
   timer_.stop();
   if (!enabled_ || interval_ == 0 || !on_timer_) return;
-  timer_.start(int(std::min(interval_, kMaxPlatformInterval)));
+  period_ = ToPlatform(interval_);
+  ArmFrom(tick_due.value_or(Clock::now()));
+}
+
+void TTimer::ArmFrom(Clock::time_point start) {
+  const Clock::time_point now = Clock::now();
+  due_ = start + std::chrono::milliseconds(period_);
+  // Late beyond a whole period (the loop was held up): count from now, so
+  // that no burst of ticks catches up.
+  if (due_ < now) due_ = now + std::chrono::milliseconds(period_);
+  // Rounded up: a tick must never come before its time.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due_ - now).count();
+  timer_.start(int(std::min<int64_t>(left, kMaxPlatformInterval)));
   // Qt only warns when the system has no timer left; the handler that asked
   // for one must not go on as if it ticked.
   if (!timer_.isActive()) throw rtl::Exception(QStringLiteral("Not enough timers available"));
@@ -52,20 +82,26 @@ void TTimer::Restart() {
 
 void TTimer::Wake() {
   sleeping_ = slowed_ = false;
+  period_ = ToPlatform(interval_);
   // Run as soon as the event loop gets round to it: the activity that woke
   // the timer is still being handled.
+  due_ = Clock::now();
   timer_.start(0);
 }
 
 void TTimer::Tick() {
+  const Clock::time_point due = due_;
+  // A countdown that spans several platform maxima simply ticks at each.
+  ArmFrom(due);
+  tick_due = due;
   if (polls_ == TPolls::Nothing) {
     Application().RunHandler(this, on_timer_);
+    tick_due.reset();
     return;
   }
-  const int interval = int(std::min(interval_, kMaxPlatformInterval));
-  if (timer_.interval() != interval && !slowed_) timer_.start(interval);  // woken
   const uint64_t before = ActivityCount();
   Application().RunHandler(this, on_timer_, /*is_activity=*/false);
+  tick_due.reset();
   const uint64_t after = ActivityCount();
   if (polls_ == TPolls::ProgramState) {
     // A tick that set off nothing (no handler, no event) leaves nothing new
@@ -83,9 +119,11 @@ void TTimer::Tick() {
     return;
   }
   constexpr int kQuietSpellMs = 1000;
-  constexpr uint32_t kSlowdown = 5;
-  if (!slowed_ && ++quiet_ticks_ >= std::max(1, kQuietSpellMs / interval)) {
-    timer_.start(int(std::min(interval_ * uint64_t(kSlowdown), uint64_t(kMaxPlatformInterval))));
+  constexpr uint64_t kSlowdown = 5;
+  if (!slowed_ && timer_.isActive() &&
+      ++quiet_ticks_ >= std::max<int64_t>(1, kQuietSpellMs / int64_t(period_))) {
+    period_ = ToPlatform(uint64_t(period_) * kSlowdown);
+    ArmFrom(due);
     slowed_ = true;
     WaitForActivity();
   }

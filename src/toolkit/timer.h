@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,7 @@ class TTimer : public QObject {
  public:
   // QTimer takes an int: longer intervals are clamped to this, about 24.8 days.
   static constexpr uint32_t kMaxPlatformInterval = INT_MAX;
+  using Clock = std::chrono::steady_clock;
 
   TTimer(QObject* owner, const QString& name, TPolls polls = TPolls::Nothing);
   ~TTimer() override;
@@ -53,16 +55,22 @@ class TTimer : public QObject {
   bool Running() const { return timer_.isActive(); }
   bool Sleeping() const { return sleeping_; }
   bool SlowedDown() const { return slowed_; }
-  int PlatformInterval() const { return timer_.interval(); }
+  // The period the timer ticks at: its interval, clamped, or slowed down.
+  int PlatformInterval() const { return int(period_); }
   int RemainingMs() const { return timer_.remainingTime(); }
 
  private:
   void Restart();
+  // Sets the next tick for one period after `start` (the due time of the
+  // tick being handled, or now).
+  void ArmFrom(Clock::time_point start);
   void Tick();
   void WaitForActivity();
 
   QTimer timer_;
   uint32_t interval_ = 1000;
+  uint32_t period_ = 1000;
+  Clock::time_point due_;
   bool enabled_ = true;
   TPolls polls_;
   bool sleeping_ = false;

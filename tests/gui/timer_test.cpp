@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QTest>
+#include <chrono>
 #include <memory>
 
 #include "toolkit/application.h"
@@ -157,6 +158,40 @@ TEST_F(TimerTest, AnOutsideWorldSamplerSlowsDownAfterAQuietSecondAndSpeedsUpOnAc
   QTRY_VERIFY_WITH_TIMEOUT(ticks > before, 30);
   EXPECT_FALSE(sampler->SlowedDown());
   EXPECT_EQ(sampler->PlatformInterval(), 20);
+}
+
+}  // namespace
+
+namespace {
+
+// Holds the event loop up as a slow handler would.
+void Busy(std::chrono::milliseconds time) {
+  const auto until = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+
+TEST_F(TimerTest, ACountdownStartedInATickCountsFromThatTicksDueTimeUnlessAPeriodHasPassed) {
+  auto* next = new TTimer(&owner, "Timer2");
+  next->SetEnabled(false);
+  next->SetInterval(30);
+  next->SetOnTimer([] {});
+  int left_on_time = -1, left_after_stall = -1;
+  auto* first = new TTimer(&owner, "Timer1");
+  first->SetInterval(20);
+  first->SetOnTimer([&] {
+    ++ticks;
+    Busy(std::chrono::milliseconds(ticks == 1 ? 15 : 50));
+    next->SetEnabled(true);
+    (ticks == 1 ? left_on_time : left_after_stall) = next->RemainingMs();
+    next->SetEnabled(false);
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 2000);
+  delete first;
+  // 15 ms of the 30 had gone by in the handler of the tick that armed it.
+  EXPECT_LE(left_on_time, 16);
+  // Held up longer than the whole period: no catch-up, a full countdown.
+  EXPECT_GE(left_after_stall, 29);
 }
 
 }  // namespace
