@@ -69,9 +69,11 @@ void TTimer::Restart() {
 void TTimer::ArmFrom(Clock::time_point start) {
   const Clock::time_point now = Clock::now();
   due_ = start + std::chrono::milliseconds(period_);
-  // Late beyond a whole period (the loop was held up): count from now, so
-  // that no burst of ticks catches up.
-  if (due_ < now) due_ = now + std::chrono::milliseconds(period_);
+  // Ticks a little late keep their schedule: a chain of 1 ms pass-overs
+  // takes 1 ms a step, not 1 ms plus each tick's lateness. Held up for
+  // longer, the timer counts from now, so that no burst of ticks catches up.
+  constexpr auto kCatchUp = std::chrono::milliseconds(20);
+  if (due_ < now - kCatchUp) due_ = now + std::chrono::milliseconds(period_);
   // Rounded up: a tick must never come before its time.
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(due_ - now).count();
   timer_.start(int(std::min<int64_t>(left, kMaxPlatformInterval)));

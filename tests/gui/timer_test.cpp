@@ -181,7 +181,7 @@ TEST_F(TimerTest, ACountdownStartedInATickCountsFromThatTicksDueTimeUnlessAPerio
   first->SetInterval(20);
   first->SetOnTimer([&] {
     ++ticks;
-    Busy(std::chrono::milliseconds(ticks == 1 ? 15 : 50));
+    Busy(std::chrono::milliseconds(ticks == 1 ? 15 : 80));
     next->SetEnabled(true);
     (ticks == 1 ? left_on_time : left_after_stall) = next->RemainingMs();
     next->SetEnabled(false);
@@ -190,7 +190,7 @@ TEST_F(TimerTest, ACountdownStartedInATickCountsFromThatTicksDueTimeUnlessAPerio
   delete first;
   // 15 ms of the 30 had gone by in the handler of the tick that armed it.
   EXPECT_LE(left_on_time, 16);
-  // Held up longer than the whole period: no catch-up, a full countdown.
+  // Held up well beyond the whole period: no catch-up, a full countdown.
   EXPECT_GE(left_after_stall, 29);
 }
 
