@@ -75,7 +75,8 @@ void TTimer::ArmFrom(Clock::time_point start) {
   constexpr auto kCatchUp = std::chrono::milliseconds(20);
   if (due_ < now - kCatchUp) due_ = now + std::chrono::milliseconds(period_);
   // Rounded up: a tick must never come before its time.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due_ - now).count();
+  const auto left =
+      std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(due_ - now).count());
   timer_.start(int(std::min<int64_t>(left, kMaxPlatformInterval)));
   // Qt only warns when the system has no timer left; the handler that asked
   // for one must not go on as if it ticked.

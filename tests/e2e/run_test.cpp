@@ -101,13 +101,12 @@ TEST_F(RunTest, PlaysTheStepsInOrderWithTheirButtonsPlacesAndTiming) {
     EXPECT_EQ(presses[i].y_root, expected[i][2]) << i;
   }
   // Each press comes its step's wait plus the click delay after the one
-  // before; from step 3 back to step 1 the 37 passed-over steps add about
-  // a millisecond each.
+  // before; from step 3 back to step 1 the 37 passed-over steps add a
+  // millisecond each.
   const auto gap = [&](size_t i) { return int(presses[i].time_ms - presses[i - 1].time_ms); };
   EXPECT_NEAR(gap(1), 1200, 4);
   EXPECT_NEAR(gap(2), 1200, 4);
-  EXPECT_GE(gap(3), 1200 + 37);
-  EXPECT_LE(gap(3), 1200 + 37 * 3);
+  EXPECT_NEAR(gap(3), 1200 + 37, 4);
 
   // Stop ends the clicks.
   observer.Click(kStopX, kStopY);

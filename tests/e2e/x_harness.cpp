@@ -573,11 +573,23 @@ void XObserver::Type(const std::string& text) {
 }
 
 void XObserver::ReplaceText(int x_position, int y_position, const std::string& text) {
-  // With no window manager nobody moves the keyboard focus to the window
-  // clicked into; let it follow the pointer, as a focus-follows-mouse
-  // manager would.
-  XSetInputFocus(connection_.get(), PointerRoot, RevertToPointerRoot, CurrentTime);
+  Display* x = connection_.get();
+  const Window root = DefaultRootWindow(x);
+  Window top = 0;
+  int unused_x = 0, unused_y = 0;
+  XTranslateCoordinates(x, root, root, x_position, y_position, &unused_x, &unused_y, &top);
   Click(x_position, y_position);
+  // With no window manager the program moves the keyboard focus to the
+  // window it was clicked in itself, once it has handled the click (late,
+  // under load); typing before that would reach the window clicked before.
+  WaitUntil(
+      [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x, &focus, &revert);
+        return focus == top;
+      },
+      Milliseconds(1000));
   PressKeys("ctrl+a");
   if (text.empty()) {
     PressKeys("BackSpace");
