@@ -15,8 +15,9 @@ namespace {
 const QRegion kNothingVisible(-1, -1, 1, 1);
 
 QRegion VisibleRegion(const QImage& pixels, QRgb key) {
-  // MaskInColor sets the bits of the key pixels, and a region made from a
-  // bitmap holds its clear bits: the pixels that are not the key.
+  // MaskInColor sets the key pixels' bits, which a fresh one-bit image shows
+  // white; a region made from a bitmap holds its black pixels, the ones that
+  // are not the key.
   return QRegion(QBitmap::fromImage(pixels.createMaskFromColor(key, Qt::MaskInColor)));
 }
 

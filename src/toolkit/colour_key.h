@@ -19,7 +19,6 @@ class ColourKey : public QObject {
 
   explicit ColourKey(QWidget* window);
 
-  bool Enabled() const { return enabled_; }
   void SetEnabled(bool on);
   void SetKey(QRgb key);
 
