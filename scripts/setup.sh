@@ -17,6 +17,8 @@ packages=(
   fonts-liberation
   # The step file's line reader is fuzzed with libFuzzer, which needs clang.
   clang-14 libclang-rt-14-dev
+  # CI cross-compiles the Win32 back end to keep it building before its Qt port.
+  g++-mingw-w64-x86-64
 )
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
