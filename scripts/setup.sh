@@ -19,6 +19,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # CI cross-compiles the Win32 back end to keep it building before its Qt port.
   g++-mingw-w64-x86-64
+  # cpack -G DEB finds the package's library dependencies with dpkg-shlibdeps.
+  dpkg-dev
 )
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then

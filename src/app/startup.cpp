@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -34,6 +35,7 @@ int RunProgram(int argc, char** argv) {
   // the program before the old file could be kept.
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/clickchain.png")));
   std::string problem;
   if (!platform::OpenInput(&problem)) {
     std::fprintf(stderr, "clickchain: %s\n", problem.c_str());
