@@ -10,6 +10,8 @@ if [[ -n ${CLICKCHAIN_SANITIZE:-} ]]; then
   build_dir=build-asan
   # Without halt_on_error UBSan only prints, and the test still passes.
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  # Only leaks inside third-party libraries are listed there; ours still fail.
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 fi
 
 # A build directory configured for the program alone gets its tests back.

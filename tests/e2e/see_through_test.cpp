@@ -19,6 +19,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// On the ASan build one screenshot of the test's own takes a few hundred ms,
+// so how soon a screenshot shows a change measures the test, not the program:
+// there only the change itself is checked, with more time to show it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLatencyMeasured = false;
+#else
+constexpr bool kLatencyMeasured = true;
+#endif
+
 constexpr uint32_t kDesktop = 0x00C000;
 constexpr uint32_t kKey = 0x800000;
 
@@ -144,10 +153,12 @@ TEST_F(SeeThroughTest, TheDesktopShowsThroughTheBackgroundsOnlyWhileTicked) {
         }
         return OpaqueSpotsDrawn(screen);
       },
-      2s);
+      kLatencyMeasured ? 2s : 5s);
   const auto took = std::chrono::duration_cast<e2e::Milliseconds>(Clock::now() - unticked);
   ASSERT_TRUE(drawn_again) << Describe(drawn);
-  EXPECT_LE(took.count(), 300) << "backgrounds drawn again only after " << took.count() << " ms";
+  if (kLatencyMeasured) {
+    EXPECT_LE(took.count(), 300) << "backgrounds drawn again only after " << took.count() << " ms";
+  }
 }
 
 }  // namespace
