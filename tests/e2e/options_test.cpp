@@ -7,23 +7,19 @@
 #include <optional>
 #include <thread>
 
+#include "screen_layout.h"
 #include "x_harness.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kMainLeft = 819, kMainTop = 515;
-constexpr int kOptionsLeft = 463, kOptionsTop = 95;
-constexpr int kSpecialOptionsX = kMainLeft + 92, kSpecialOptionsY = kMainTop + 200;
-constexpr int kStartX = kMainLeft + 152, kStartY = kMainTop + 8;
+using namespace e2e::layout;
+
 // Inside the options window: the Czech choice, "Total clicks:" and its limit.
 constexpr int kCzechX = kOptionsLeft + 72 + 20, kCzechY = kOptionsTop + 48 + 16 + 8;
 constexpr int kTotalClicksX = kOptionsLeft + 136 + 8 + 8, kTotalClicksY = kOptionsTop + 56 + 8;
 constexpr int kClicksLimitX = kOptionsLeft + 136 + 88 + 32, kClicksLimitY = kOptionsTop + 56 + 10;
-// Step 1's wait, X and Y in the click-step window.
-constexpr int kStep1SecondsX = 768 + 28, kStep1X = 768 + 112, kStep1Y = 768 + 168;
-constexpr int kStep1Row = 87 + 26;
 
 class OptionsTest : public ::testing::Test {
  protected:
@@ -57,9 +53,9 @@ TEST_F(OptionsTest, ChoosingCzechRenamesTheThreeXWindowsWithin500Ms) {
 TEST_F(OptionsTest, AutostopOnTotalClicksMakesOneClickFewerThanTheLimit) {
   observer.Click(kTotalClicksX, kTotalClicksY);
   observer.ReplaceText(kClicksLimitX, kClicksLimitY, "3");
-  observer.ReplaceText(kStep1SecondsX, kStep1Row, "1");
-  observer.ReplaceText(kStep1X, kStep1Row, "150");
-  observer.ReplaceText(kStep1Y, kStep1Row, "250");
+  observer.ReplaceText(SecondsField(1).x, SecondsField(1).y, "1");
+  observer.ReplaceText(XField(1).x, XField(1).y, "150");
+  observer.ReplaceText(YField(1).x, YField(1).y, "250");
   observer.Click(kStartX, kStartY);
 
   // Step 1 alone plays: 1 s wait, the design click delay of 1000 ms, click.

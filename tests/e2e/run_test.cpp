@@ -8,35 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "screen_layout.h"
 #include "x_harness.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Where the program's controls are on the screen (no window manager: each
-// window's client area starts at its design position).
-constexpr int kClicksLeft = 768, kClicksTop = 87;
-constexpr int kMainLeft = 819, kMainTop = 515;
-constexpr int kStartX = kMainLeft + 152, kStartY = kMainTop + 8;
-constexpr int kStopX = kMainLeft + 152, kStopY = kMainTop + 28;
-constexpr int kDelayX = kMainLeft + 32, kDelayY = kMainTop + 130;
-
-struct Field {
-  int x, y;
-};
-Field SecondsField(int n) {
-  return {kClicksLeft + 28, kClicksTop + 40 * (n - 1) + 26};
-}
-Field XField(int n) {
-  return {kClicksLeft + 112, kClicksTop + 40 * (n - 1) + 26};
-}
-Field YField(int n) {
-  return {kClicksLeft + 168, kClicksTop + 40 * (n - 1) + 26};
-}
-Field RightChoice(int n) {
-  return {kClicksLeft + 200, kClicksTop + 40 * (n - 1) + 30};
-}
+using namespace e2e::layout;
 
 class RunTest : public ::testing::Test {
  protected:
@@ -48,7 +27,7 @@ class RunTest : public ::testing::Test {
   }
 
   void SetStep(int n, int seconds, int x, int y, bool right = false) {
-    const Field s = SecondsField(n), fx = XField(n), fy = YField(n);
+    const Point s = SecondsField(n), fx = XField(n), fy = YField(n);
     observer.ReplaceText(s.x, s.y, std::to_string(seconds));
     observer.ReplaceText(fx.x, fx.y, std::to_string(x));
     observer.ReplaceText(fy.x, fy.y, std::to_string(y));
