@@ -23,17 +23,6 @@ FormDesign OptionsWindowDesign() {
   return design;
 }
 
-TForm* FormOf(i18n::Window window) {
-  switch (window) {
-    case i18n::Window::Options:
-      return Form3;
-    case i18n::Window::Clicks:
-      return Form2;
-    default:
-      return Form1;
-  }
-}
-
 std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& control_name) {
   if (control_name.isEmpty()) return [form](const QString& text) { form->SetCaption(text); };
   QObject* control = form->findChild<QObject*>(control_name);
@@ -64,6 +53,17 @@ std::vector<std::function<void(const QString&)>> CaptionWriters() {
 }
 
 }  // namespace
+
+toolkit::TForm* FormOf(i18n::Window window) {
+  switch (window) {
+    case i18n::Window::Options:
+      return Form3;
+    case i18n::Window::Clicks:
+      return Form2;
+    default:
+      return Form1;
+  }
+}
 
 bool EnglishInForce() {
   return Form3->RadioButton1->Checked();

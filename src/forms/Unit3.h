@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "i18n/captions.h"
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
@@ -40,6 +41,9 @@ class TForm3 : public toolkit::TForm {
 };
 
 extern TForm3* Form3;
+
+// The window a row of the caption table belongs to.
+toolkit::TForm* FormOf(i18n::Window window);
 
 // The language test every bilingual text is chosen by.
 bool EnglishInForce();

@@ -17,17 +17,6 @@ namespace {
 
 using namespace toolkit;
 
-TForm* FormOf(i18n::Window window) {
-  switch (window) {
-    case i18n::Window::Options:
-      return Form3;
-    case i18n::Window::Clicks:
-      return Form2;
-    default:
-      return Form1;
-  }
-}
-
 // Chooses the language and lets the caption poll write it.
 void ShowLanguage(bool english) {
   (english ? Form3->RadioButton1 : Form3->RadioButton2)->SetChecked(true);

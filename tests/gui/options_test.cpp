@@ -51,11 +51,6 @@ class OptionsTest : public ::testing::Test {
     }
     return captions;
   }
-  static TForm* FormOf(i18n::Window window) {
-    return window == i18n::Window::Options  ? static_cast<TForm*>(Form3)
-           : window == i18n::Window::Clicks ? static_cast<TForm*>(Form2)
-                                            : static_cast<TForm*>(Form1);
-  }
 };
 
 TEST_F(OptionsTest, TheTableHas143RowsAndItsEnglishColumnIsTheDesignButForTheOptionsTitle) {
