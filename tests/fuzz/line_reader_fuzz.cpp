@@ -1,6 +1,7 @@
-// libFuzzer target for the step file's line reader: any bytes, read through
-// any chunk size, must give the lines of a plain split of the whole input,
-// and must never crash. The first byte chooses the chunk size.
+// libFuzzer target for how the step file reads its text: any bytes, read
+// through any chunk size, must give the lines of a plain split of the whole
+// input, each line must come back byte for byte through the code page, and
+// nothing may crash. The first byte chooses the chunk size.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rtl/code_page.h"
 #include "rtl/line_reader.h"
 
 namespace {
@@ -64,6 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (reader.ReadLine(line) != 0) std::abort();
     const std::string& want = i < expected.size() ? expected[i] : std::string();
     if (line != want) Mismatch(i, line, want);
+    // Load keeps a line as a field's text and Save writes that text back.
+    const QByteArray ansi = rtl::StringToAnsi(rtl::AnsiToString(line));
+    if (std::string_view(ansi.constData(), size_t(ansi.size())) != line) {
+      std::fprintf(stderr, "line %zu does not survive the code page\n", i + 1);
+      std::abort();
+    }
   }
   if (calls_after_end > 0) {
     std::fprintf(stderr, "the source was asked again after its end\n");
