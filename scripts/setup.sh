@@ -9,7 +9,7 @@ packages=(
   # Qt6Gui's CMake config requires OpenGL; qt6-base-dev depends on it on
   # Debian 12, named here so the need survives a change of that dependency.
   libgl-dev
-  libx11-dev libxtst-dev
+  libx11-dev libxtst-dev libxcb1-dev
   libgtest-dev googletest
   # The e2e tests and run.sh's fallback need an X server and its tools.
   xvfb x11-xserver-utils x11-utils xauth xdotool

@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -8,6 +9,7 @@
 
 #include "rtl/exception.h"
 #include "toolkit/activity.h"
+#include "toolkit/close_request.h"
 #include "toolkit/error_reporter.h"
 
 namespace toolkit {
@@ -51,7 +53,8 @@ class TApplication::MessageBoxPresenter : public ErrorBoxPresenter {
 
 TApplication::TApplication()
     : presenter_(std::make_unique<MessageBoxPresenter>(this)),
-      errors_(std::make_unique<ErrorReporter>(presenter_.get())) {}
+      errors_(std::make_unique<ErrorReporter>(presenter_.get())),
+      close_requests_(PassMainFormCloseRequests()) {}
 
 TApplication::~TApplication() = default;
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractNativeEventFilter;
 class QWidget;
 
 namespace toolkit {
@@ -51,6 +52,7 @@ class TApplication {
   std::unique_ptr<ErrorReporter> errors_;
   TForm* main_form_ = nullptr;
   bool terminated_ = false;
+  std::unique_ptr<QAbstractNativeEventFilter> close_requests_;
 };
 
 // The one application object of the process, made on first use after the

@@ -1,9 +1,10 @@
 // Runs of the real program on a real X server, observed by an X client
 // that records the button presses: order, buttons, places and timing of the
-// clicks, Stop, closing during a click delay, and a failing step.
+// clicks, Stop, closing the main window in every phase, and a failing step.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -93,17 +94,64 @@ TEST_F(RunTest, PlaysTheStepsInOrderWithTheirButtonsPlacesAndTiming) {
   EXPECT_FALSE(recorder.WaitForEvents(after_stop + 1, 2500ms));
 }
 
-TEST_F(RunTest, ClosingTheMainWindowDuringAClickDelayMakesNoFurtherClick) {
-  SetStep(1, 1, 200, 200);
-  SetClickDelay("1000");
-  observer.Click(kStartX, kStartY);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return observer.PointerPosition() == std::pair(200, 200); }, 3s))
-      << "step 1 never moved the pointer";
+// Closing the main window ends the program at once in every phase of a run:
+// while a step waits, in the click delay after a move, and while an error
+// box holds the windows; no click follows the close.
+enum class Phase { Waiting, ClickDelay, ErrorBoxOpen };
+
+class CloseTest : public RunTest, public ::testing::WithParamInterface<Phase> {};
+
+TEST_P(CloseTest, EndsTheProgramWithin100MsAndNoClickFollows) {
+  switch (GetParam()) {
+    case Phase::Waiting:
+      SetStep(1, 1, 200, 200);
+      SetClickDelay("200");
+      observer.Click(kStartX, kStartY);
+      std::this_thread::sleep_for(400ms);
+      ASSERT_NE(observer.PointerPosition(), std::pair(200, 200)) << "step 1 moved too early";
+      break;
+    case Phase::ClickDelay:
+      SetStep(1, 1, 200, 200);
+      SetClickDelay("1000");
+      observer.Click(kStartX, kStartY);
+      ASSERT_TRUE(
+          e2e::WaitUntil([&] { return observer.PointerPosition() == std::pair(200, 200); }, 3s))
+          << "step 1 never moved the pointer";
+      break;
+    case Phase::ErrorBoxOpen:
+      SetStep(1, 0, 200, 200);
+      SetClickDelay("");
+      observer.Click(kStartX, kStartY);
+      ASSERT_TRUE(observer.WaitForMaps(3, 3s)) << program->Output();
+      break;
+  }
+
+  const auto asked = std::chrono::steady_clock::now();
   observer.RequestClose(main_window);
-  EXPECT_TRUE(program->WaitExit(2s));
+  const auto status = program->WaitExit(2s);
+  const auto took = std::chrono::steady_clock::now() - asked;
+  ASSERT_TRUE(status) << "still running after the main window was closed";
+  EXPECT_EQ(*status, 0) << program->Output();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  std::printf("process ended %lld ms after the close request\n", static_cast<long long>(ms));
+  EXPECT_LT(took, 100ms);
   std::this_thread::sleep_for(1200ms);
-  EXPECT_TRUE(recorder.events().empty());
+  EXPECT_TRUE(Presses().empty()) << Dump();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryPhase, CloseTest,
+                         ::testing::Values(Phase::Waiting, Phase::ClickDelay, Phase::ErrorBoxOpen),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Phase::Waiting:
+                               return "Waiting";
+                             case Phase::ClickDelay:
+                               return "ClickDelay";
+                             case Phase::ErrorBoxOpen:
+                               return "ErrorBoxOpen";
+                           }
+                           return "";
+                         });
 
 TEST_F(RunTest, AnEmptyClickDelayShowsOneErrorBoxAndStopStillWorksAfterOk) {
   // Step 1 aims at the Stop button: a failing step keeps putting the pointer
