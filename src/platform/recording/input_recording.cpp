@@ -24,6 +24,7 @@ const std::vector<Call>& Calls() {
 
 void Reset() {
   TheState() = State{};
+  ResetWindowKeys();
 }
 
 void SetPointer(int32_t x, int32_t y) {

@@ -1,0 +1,17 @@
+// A program made of the Win32 back end and nothing else, built to be linked,
+// never run: every function the platform headers declare is called, so the
+// link fails when one has no definition or a system function it calls is
+// missing from the import libraries.
+#include "platform/input.h"
+#include "platform/window_key.h"
+
+int main(int argc, char**) {
+  // Started by mistake, the program returns before touching the desktop.
+  if (argc < 1000) return 0;
+  platform::OpenInput(nullptr);
+  platform::TPoint point;
+  platform::GetCursorPos(&point);
+  platform::SetCursorPos(point.x, point.y);
+  platform::mouse_event(platform::MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  return platform::SetWindowColourKey(0, true, 0) ? 0 : 1;
+}
