@@ -6,6 +6,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "platform/window_key.h"
+
 namespace toolkit {
 
 namespace {
@@ -32,6 +34,7 @@ ColourKey::ColourKey(QWidget* window) : window_(window) {
 void ColourKey::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  ApplyToDesktop();
   if (on) {
     RemaskSoon();
     return;
@@ -41,15 +44,35 @@ void ColourKey::SetEnabled(bool on) {
   Cut(window_->rect());
 }
 
-void ColourKey::SetKey(QRgb key) {
+void ColourKey::SetKey(TColor key) {
   if (key == key_) return;
   key_ = key;
+  ApplyToDesktop();
+  const QRgb rgb = ColorToQColor(key).rgb();
+  if (rgb == key_rgb_) return;
+  key_rgb_ = rgb;
   pixels_ = QImage();
   if (enabled_) RemaskSoon();
 }
 
+// internalWinId, not winId: asking for the id of a window that has none yet
+// would create its native window there and then, before it is shown. A window
+// created later is handed the key on its WinIdChange.
+void ColourKey::ApplyToDesktop() {
+  const WId id = window_->internalWinId();
+  if (id == 0) return;
+  desktop_keys_ = platform::SetWindowColourKey(platform::NativeWindow(id), enabled_, key_);
+}
+
 bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != window_ || !enabled_) return false;
+  if (watched != window_) return false;
+  if (event->type() == QEvent::WinIdChange) {
+    // Sent once the native window exists (and with no id once it is gone):
+    // a window created while the flag is on is keyed from its first picture.
+    ApplyToDesktop();
+    return false;
+  }
+  if (!enabled_ || desktop_keys_) return false;
   switch (event->type()) {
     case QEvent::UpdateRequest:
       // Every change of the window's pixels comes this way, scrolling and
@@ -99,7 +122,7 @@ void ColourKey::RemaskBeforeRepaint() {
 }
 
 void ColourKey::Remask() {
-  if (!enabled_ || grabbing_ || !window_->isVisible()) return;
+  if (!enabled_ || desktop_keys_ || grabbing_ || !window_->isVisible()) return;
   settle_.stop();
   grabbing_ = true;
   // grab() renders the whole window, also what the current mask cuts away.
@@ -114,7 +137,7 @@ void ColourKey::Remask() {
   }
   if (pixels == pixels_) return;
   pixels_ = std::move(pixels);
-  Cut(VisibleRegion(pixels_, key_));
+  Cut(VisibleRegion(pixels_, key_rgb_));
 }
 
 void ColourKey::Cut(const QRegion& visible) {

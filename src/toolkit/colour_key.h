@@ -1,12 +1,15 @@
-// Colour-key see-through of a top-level window on any X server, with or
-// without a compositor: the pixels in the key colour are cut out of the
-// window by a shape mask made from what the window renders.
+// Colour-key see-through of a top-level window: the desktop's own colour key
+// where it has one (Windows), elsewhere (any X server, with or without a
+// compositor) a shape mask that cuts the key colour out of what the window
+// renders.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QTimer>
+
+#include "toolkit/colors.h"
 
 class QWidget;
 
@@ -20,7 +23,7 @@ class ColourKey : public QObject {
   explicit ColourKey(QWidget* window);
 
   void SetEnabled(bool on);
-  void SetKey(QRgb key);
+  void SetKey(TColor key);
 
   // How often the window's pixels were rendered to find the key, for
   // diagnostics and tests.
@@ -30,6 +33,7 @@ class ColourKey : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void ApplyToDesktop();
   void RemaskSoon();
   void RemaskBeforeRepaint();
   void Remask();
@@ -37,7 +41,11 @@ class ColourKey : public QObject {
 
   QWidget* window_;
   bool enabled_ = false;
-  QRgb key_ = qRgb(0, 0, 0);
+  TColor key_ = 0;
+  // key_ as the pixels show it.
+  QRgb key_rgb_ = qRgb(0, 0, 0);
+  // The desktop said it keys the colour itself: no mask is made.
+  bool desktop_keys_ = false;
   bool queued_ = false;
   bool grabbing_ = false;
   QTimer settle_;

@@ -65,7 +65,7 @@ void TForm::SetTransparentColor(bool on) {
 void TForm::SetTransparentColorValue(TColor key) {
   if (key == transparent_color_value_) return;
   transparent_color_value_ = key;
-  colour_key_.SetKey(ColorToQColor(key).rgb());
+  colour_key_.SetKey(key);
 }
 
 void TForm::FinishLayout() {

@@ -1,6 +1,7 @@
 // Colour-key see-through: which pixels the window's mask keeps, in either
 // order of the flag and colour writes; that unchanged writes and a switched
-// off window cost nothing; that repaints, scrolling and resizing re-mask.
+// off window cost nothing; that repaints, scrolling and resizing re-mask;
+// what the desktop is told, and that no mask is made where it keys itself.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -8,10 +9,13 @@
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "app/startup.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "platform/recording/recording.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 
@@ -207,6 +211,53 @@ TEST_F(SeeThroughTest, AWindowAllInTheKeyColourShowsNothingAndOneWithoutItHasNoM
   bare.SetColor(clMaroon);
   QTRY_VERIFY_WITH_TIMEOUT(!bare.mask().isEmpty(), 500);
   EXPECT_TRUE(bare.mask().intersected(bare.rect()).isEmpty());
+}
+
+// The recording desktop answers as X11 does (no colour key of its own) until
+// a test says otherwise.
+class DesktopColourKeyTest : public SeeThroughTest {
+ protected:
+  void SetUp() override {
+    SeeThroughTest::SetUp();
+    platform::recording::Reset();
+  }
+  void TearDown() override {
+    platform::recording::Reset();
+    SeeThroughTest::TearDown();
+  }
+};
+
+TEST_F(DesktopColourKeyTest, TheDesktopGetsTheStoredKeyFromTheWindowsCreationOnAndOnEachChange) {
+  Switch(true, true);
+  EXPECT_TRUE(platform::recording::WindowKeyCalls().empty());
+  EXPECT_FALSE(form->testAttribute(Qt::WA_WState_Created))
+      << "the native window was made before the form was shown";
+  ShowForm();
+  form->SetTransparentColorValue(clRed);
+  form->SetTransparentColorValue(clRed);
+  form->SetTransparentColor(false);
+  form->SetTransparentColor(false);
+  form->SetTransparentColorValue(clBtnFace);
+
+  const platform::NativeWindow id = form->internalWinId();
+  const std::vector<std::tuple<platform::NativeWindow, bool, uint32_t>> expected = {
+      {id, true, clMaroon}, {id, true, clRed}, {id, false, clRed}, {id, false, clBtnFace}};
+  std::vector<std::tuple<platform::NativeWindow, bool, uint32_t>> calls;
+  for (const auto& call : platform::recording::WindowKeyCalls())
+    calls.emplace_back(call.window, call.on, call.key);
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(DesktopColourKeyTest, WhereTheDesktopKeysTheColourNoMaskIsMade) {
+  platform::recording::SetDesktopKeysColours(true);
+  Switch(true, true);
+  ShowForm();
+  label->SetCaption("Repainted");
+  form->SetTransparentColorValue(clRed);
+  form->SetTransparentColorValue(clMaroon);
+  Settle();
+  EXPECT_EQ(Grabs(), 0);
+  EXPECT_TRUE(form->mask().isEmpty());
 }
 
 // The click-step window as the options poll switches it: its scrolled
