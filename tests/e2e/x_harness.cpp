@@ -527,6 +527,12 @@ void XObserver::Click(int x_position, int y_position, unsigned int button) {
   XSync(x, False);
 }
 
+void XObserver::MoveWindow(XWindow window, int x, int y) {
+  Display* x11 = connection_.get();
+  XMoveWindow(x11, window, x, y);
+  XSync(x11, False);
+}
+
 void XObserver::RequestClose(XWindow window) {
   // What a window manager sends when the user clicks a close box.
   Display* x = connection_.get();

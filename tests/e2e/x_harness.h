@@ -172,6 +172,8 @@ class XObserver {
   // Real X requests, waited for (XSync) before returning.
   void WarpPointer(int x, int y);
   void Click(int x, int y, unsigned int button = 1);
+  // Moves a top-level window as a window manager would (there is none here).
+  void MoveWindow(XWindow window, int x, int y);
   // Asks the window's client to close it, as a window manager's close box does.
   void RequestClose(XWindow window);
   // Presses and releases keys with XTest: `keys` is one chord such as
