@@ -34,13 +34,15 @@ int RunProgram(int argc, char** argv) {
   // A Save beyond the file-size limit must fail with its error, not kill
   // the program before the old file could be kept.
   std::signal(SIGXFSZ, SIG_IGN);
-  QApplication app(argc, argv);
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/clickchain.png")));
+  // Before Qt: without a display Qt aborts the process with a message about
+  // platform plugins, where the user needs to hear which display is missing.
   std::string problem;
   if (!platform::OpenInput(&problem)) {
     std::fprintf(stderr, "clickchain: %s\n", problem.c_str());
     return 1;
   }
+  QApplication app(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/clickchain.png")));
   QApplication::setQuitOnLastWindowClosed(false);
   toolkit::ApplyLook(app);
   try {

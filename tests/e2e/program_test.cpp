@@ -1,6 +1,7 @@
 // The real program on a real X server: its windows appear in their order
 // and places, the options window only on request, and closing behaves as
 // each window's design says.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,6 +82,24 @@ TEST_F(ProgramTest, TheClickStepWindowRefusesToCloseAndClosingTheMainWindowEndsT
   ASSERT_TRUE(status) << "still running after the main window was closed";
   EXPECT_EQ(*status, 0) << program->Output();
   EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+}
+
+// Without a display, or on one without XTest, the program says what is
+// missing and exits with status 1 (not an abort from deep inside Qt).
+TEST(ProgramStartTest, SaysWhichDisplayIsMissingOrLacksXTestAndExitsWithStatus1) {
+  {
+    e2e::ChildProcess program({.argv = {CLICKCHAIN_BINARY}, .environment = {{"DISPLAY", ""}}});
+    EXPECT_EQ(program.WaitExit(5s), 1);
+    EXPECT_EQ(program.Output(), "clickchain: Cannot open an X display: DISPLAY is not set.\n");
+  }
+  {
+    e2e::XvfbServer without_xtest({"-extension", "XTEST"});
+    e2e::ChildProcess program = without_xtest.Start({CLICKCHAIN_BINARY});
+    EXPECT_EQ(program.WaitExit(5s), 1);
+    EXPECT_THAT(program.Output(),
+                ::testing::HasSubstr("clickchain: X display '" + without_xtest.display() +
+                                     "' lacks the XTEST extension"));
+  }
 }
 
 }  // namespace
