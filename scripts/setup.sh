@@ -15,7 +15,8 @@ packages=(
   xvfb x11-xserver-utils x11-utils xauth xdotool
   # Captions are laid out for fixed widths; Liberation Sans fits them.
   fonts-liberation
-  # The step file's line reader is fuzzed with libFuzzer, which needs clang.
+  # The step file's reader and the integer conversion are fuzzed with
+  # libFuzzer, which needs clang.
   clang-14 libclang-rt-14-dev
   # CI cross-compiles the Win32 back end to keep it building before its Qt port.
   g++-mingw-w64-x86-64

@@ -1,5 +1,5 @@
 // Splits the bytes of a text file into lines by the step file's rules. Plain
-// C++ without Qt, so the fuzzer can build it on its own.
+// C++ without Qt: nothing in it needs more.
 #pragma once
 
 #include <sys/types.h>

@@ -99,6 +99,14 @@ TEST_F(RunTest, PlaysTheStepsInOrderWithTheirButtonsPlacesAndTiming) {
 // box holds the windows; no click follows the close.
 enum class Phase { Waiting, ClickDelay, ErrorBoxOpen };
 
+// An ASan build checks the whole heap for leaks on its way out, which alone
+// takes a few hundred ms: there the limit only catches a program that hangs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kCloseLimit = 1000ms;
+#else
+constexpr auto kCloseLimit = 100ms;
+#endif
+
 class CloseTest : public RunTest, public ::testing::WithParamInterface<Phase> {};
 
 TEST_P(CloseTest, EndsTheProgramWithin100MsAndNoClickFollows) {
@@ -134,7 +142,7 @@ TEST_P(CloseTest, EndsTheProgramWithin100MsAndNoClickFollows) {
   EXPECT_EQ(*status, 0) << program->Output();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
   std::printf("process ended %lld ms after the close request\n", static_cast<long long>(ms));
-  EXPECT_LT(took, 100ms);
+  EXPECT_LT(took, kCloseLimit);
   std::this_thread::sleep_for(1200ms);
   EXPECT_TRUE(Presses().empty()) << Dump();
 }

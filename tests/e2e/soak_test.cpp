@@ -139,7 +139,10 @@ TEST(SoakTest, FortyStepsPlayForTheWholeRunWithEveryClickCountedAndMemoryFlat) {
   EXPECT_EQ(misplaced, 0);
   EXPECT_FALSE(toolkit::Application().Errors().BoxOpen());
   EXPECT_EQ(toolkit::Application().Errors().PendingBoxes(), 0u);
+  // ASan keeps freed memory in quarantine, so its RSS grows by design.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(rss_end - rss_start, 1024) << "KiB grown";
+#endif
 
   DestroyForms();
   toolkit::ResetApplication();
