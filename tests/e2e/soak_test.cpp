@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -120,19 +121,24 @@ TEST(SoakTest, FortyStepsPlayForTheWholeRunWithEveryClickCountedAndMemoryFlat) {
   }
   // The schedule is kept from the first click's time: the k-th click comes
   // (k - 1) steps after it.
-  long worst_ms = 0;
+  std::vector<long> distance_ms;
   for (size_t k = 1; k < presses.size(); ++k) {
     const long due = long(presses[0].time_ms) + long(k) * kStepMs;
-    worst_ms = std::max(worst_ms, std::labs(long(presses[k].time_ms) - due));
+    distance_ms.push_back(std::labs(long(presses[k].time_ms) - due));
   }
+  std::sort(distance_ms.begin(), distance_ms.end());
+  const auto quantile = [&](double q) {
+    return distance_ms.empty() ? 0L : distance_ms[size_t(q * double(distance_ms.size() - 1))];
+  };
 
   std::printf(
       "soak: %.1f s, %d steps of %d ms: expected %d clicks, counter %s, recorded %zu presses "
-      "(%d misplaced), worst distance from the schedule %ld ms\n"
+      "(%d misplaced); distance from the schedule: median %ld ms, p99 %ld ms, max %ld ms\n"
       "soak: RSS %ld KiB at Start, %ld KiB after the first 41 steps, %ld KiB at Stop (%+ld KiB)\n",
       double(stopped_at_ms) / 1000.0, TForm2::kSteps, kStepMs, expected,
-      qPrintable(Form1->Label10->Caption()), presses.size(), misplaced, worst_ms, rss_start,
-      rss_after_first_round, rss_end, rss_end - rss_start);
+      qPrintable(Form1->Label10->Caption()), presses.size(), misplaced, quantile(0.5),
+      quantile(0.99), quantile(1.0), rss_start, rss_after_first_round, rss_end,
+      rss_end - rss_start);
 
   EXPECT_EQ(Form1->Label10->Caption(), QString::number(expected));
   EXPECT_EQ(presses.size(), size_t(expected));
