@@ -4,18 +4,16 @@
 // wherever it is, also when changes come faster than the window re-masks.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QTest>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "in_process.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/look.h"
 #include "x_harness.h"
 
 namespace {
@@ -24,8 +22,6 @@ using namespace toolkit;
 using namespace std::chrono_literals;
 
 constexpr uint32_t kDesktop = 0x00C000;
-
-e2e::XvfbServer* server = nullptr;
 
 FormDesign WindowDesign() {
   FormDesign design;
@@ -95,7 +91,7 @@ class SeeThroughX11Test : public ::testing::TestWithParam<
     return mismatches;
   }
 
-  e2e::XObserver observer{server->display()};
+  e2e::XObserver observer{e2e::InProcessServer().display()};
   std::unique_ptr<TForm> form;
   TLabel* label = nullptr;
 };
@@ -148,15 +144,3 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  static e2e::XvfbServer xvfb;
-  server = &xvfb;
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  toolkit::ApplyLook(app);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

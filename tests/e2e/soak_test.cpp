@@ -8,7 +8,6 @@
 // length of the run (default 600); CI runs it briefly, bench/soak in full.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -22,14 +21,12 @@
 #include "app/startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
+#include "in_process.h"
 #include "toolkit/application.h"
 #include "toolkit/error_reporter.h"
-#include "toolkit/look.h"
 #include "x_harness.h"
 
 namespace {
-
-e2e::XvfbServer* server = nullptr;
 
 constexpr int kWaitSeconds = 1;
 constexpr int kClickDelayMs = 10;
@@ -73,7 +70,7 @@ void RunFor(qint64 ms, e2e::XRecorder& recorder) {
 }
 
 TEST(SoakTest, FortyStepsPlayForTheWholeRunWithEveryClickCountedAndMemoryFlat) {
-  e2e::XRecorder recorder(server->display());
+  e2e::XRecorder recorder(e2e::InProcessServer().display());
   CreateForms();
   Form1->show();
   for (int n = 1; n <= TForm2::kSteps; ++n) {
@@ -155,17 +152,3 @@ TEST(SoakTest, FortyStepsPlayForTheWholeRunWithEveryClickCountedAndMemoryFlat) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Static, so that it outlives the input back end's own connection, which
-  // closes at exit.
-  static e2e::XvfbServer xvfb;
-  server = &xvfb;
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  toolkit::ApplyLook(app);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
