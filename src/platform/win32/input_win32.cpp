@@ -1,18 +1,8 @@
 // Win32 back end of the pointer and button services: the system's own calls.
 #include "platform/input.h"
 
-// After our header: <windows.h> defines MOUSEEVENTF_* as macros (same values),
-// which would rewrite the constant declarations in input.h. Below this point
-// the names are the system's macros. The guards are there because mingw-w64's
-// libstdc++ (os_defines.h, reached through <cstdint>) already defines NOMINMAX,
-// and a second define is a redefinition warning.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+// After our header; below this point MOUSEEVENTF_* are the system's macros.
+#include "platform/win32/windows_api.h"
 
 namespace platform {
 

@@ -1,14 +1,7 @@
 // Win32 back end of the window colour key: a layered window keyed by colour.
 #include "platform/window_key.h"
 
-// See input_win32.cpp for why the guards.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 namespace platform {
 namespace {
