@@ -23,17 +23,13 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kDesktop = 0x00C000;
 
-FormDesign WindowDesign() {
-  FormDesign design;
-  design.name = "SeeThrough";
-  design.caption = "See-through";
-  design.left = 100;
-  design.top = 100;
-  design.width = 240;
-  design.height = 120;
-  design.border = TBorderStyle::Sizeable;
-  return design;
-}
+const FormDesign kWindowDesign{.name = "SeeThrough",
+                               .caption = "See-through",
+                               .left = 100,
+                               .top = 100,
+                               .width = 240,
+                               .height = 120,
+                               .border = TBorderStyle::Sizeable};
 
 // Where the screen differs from what the window renders with its key
 // colour replaced by the desktop; empty when it does not.
@@ -63,7 +59,7 @@ class SeeThroughX11Test : public ::testing::TestWithParam<
  protected:
   void SetUp() override {
     observer.SetRootColor(kDesktop);
-    form = std::make_unique<TForm>(WindowDesign());
+    form = std::make_unique<TForm>(kWindowDesign);
     form->SetTransparentColorValue(clMaroon);
     new TEdit(form.get(), "Edit1", {8, 8, 60, 21, 0}, "field");
     label = new TLabel(form.get(), "Label1", {8, 40, 0, 13}, "READY");

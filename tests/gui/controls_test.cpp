@@ -32,21 +32,13 @@ class PaintCounter : public QObject {
   }
 };
 
-FormDesign TestFormDesign() {
-  FormDesign design;
-  design.name = "TestForm";
-  design.caption = "Test";
-  design.left = 10;
-  design.top = 10;
-  design.width = 300;
-  design.height = 200;
-  return design;
-}
+const FormDesign kTestFormDesign{
+    .name = "TestForm", .caption = "Test", .left = 10, .top = 10, .width = 300, .height = 200};
 
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<TForm>(TestFormDesign());
+    form = std::make_unique<TForm>(kTestFormDesign);
     box = new TGroupBox(form.get(), "GroupBox1", {0, 0, 150, 60, 0}, "Box");
     label = new TLabel(box, "Label1", {8, 16, 10, 13}, "X:");
     edit = new TEdit(form.get(), "Edit1", {8, 70, 100, 21, 1}, "hello world");

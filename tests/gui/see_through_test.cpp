@@ -28,16 +28,8 @@ bool Shown(const QWidget* window, QPoint point) {
   return window->mask().isEmpty() || window->mask().contains(point);
 }
 
-FormDesign SmallFormDesign() {
-  FormDesign design;
-  design.name = "SmallForm";
-  design.caption = "Small";
-  design.left = 10;
-  design.top = 10;
-  design.width = 200;
-  design.height = 150;
-  return design;
-}
+const FormDesign kSmallFormDesign{
+    .name = "SmallForm", .caption = "Small", .left = 10, .top = 10, .width = 200, .height = 150};
 
 class PaintCounter : public QObject {
  public:
@@ -51,7 +43,7 @@ class PaintCounter : public QObject {
 class SeeThroughTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<TForm>(SmallFormDesign());
+    form = std::make_unique<TForm>(kSmallFormDesign);
     form->SetTransparentColorValue(clMaroon);
     edit = new TEdit(form.get(), "Edit1", {10, 10, 60, 21, 0}, "text");
     own_box = new TGroupBox(form.get(), "GroupBox1", {100, 10, 90, 50, 1}, "Own");
@@ -200,7 +192,7 @@ TEST_F(SeeThroughTest, AHiddenWindowIsLookedAtWhenShownBeforeItIsMapped) {
 }
 
 TEST_F(SeeThroughTest, AWindowAllInTheKeyColourShowsNothingAndOneWithoutItHasNoMask) {
-  TForm bare(SmallFormDesign());
+  TForm bare(kSmallFormDesign);
   bare.SetTransparentColorValue(clMaroon);
   bare.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&bare));
