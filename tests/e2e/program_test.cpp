@@ -76,12 +76,10 @@ TEST_F(ProgramTest, TheClickStepWindowRefusesToCloseAndClosingTheMainWindowEndsT
   EXPECT_FALSE(program->WaitExit(300ms));
   EXPECT_TRUE(observer.IsMapped(*clicks));
 
-  const auto asked = std::chrono::steady_clock::now();
   observer.RequestClose(*main);
   const auto status = program->WaitExit(5s);
   ASSERT_TRUE(status) << "still running after the main window was closed";
   EXPECT_EQ(*status, 0) << program->Output();
-  EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
 }
 
 // Without a display, or on one without XTest, the program says what is

@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "forms_fixture.h"
 #include "app/run_state.h"
-#include "app/startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
@@ -21,16 +21,11 @@ namespace {
 
 using namespace toolkit;
 
-class FormsTest : public ::testing::Test {
+class FormsTest : public gui_test::FormsFixture {
  protected:
   void SetUp() override {
-    platform::recording::Reset();
-    CreateForms();
+    gui_test::FormsFixture::SetUp();
     Form1->show();
-  }
-  void TearDown() override {
-    DestroyForms();
-    ResetApplication();
   }
 };
 
@@ -192,7 +187,7 @@ TEST_F(FormsTest, OptionsWindowHasItsFullLayout) {
 
 TEST_F(FormsTest, PointerReadOutFollowsThePointer) {
   platform::recording::SetPointer(321, 45);
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString("321"), 500);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString("321"), gui_test::kPatienceMs);
   EXPECT_EQ(Form1->Edit2->Text(), "45");
   // A failed read shows the last position.
   platform::recording::SetGetCursorPosFails(true);
@@ -201,16 +196,16 @@ TEST_F(FormsTest, PointerReadOutFollowsThePointer) {
   EXPECT_EQ(Form1->Edit1->Text(), "321");
   platform::recording::SetGetCursorPosFails(false);
   platform::recording::SetPointer(-3, 0);
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString("-3"), 500);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString("-3"), gui_test::kPatienceMs);
   EXPECT_EQ(Form1->Edit2->Text(), "0");
 }
 
 TEST_F(FormsTest, SaveFollowsItsGuardWithinAFewTicks) {
-  QTRY_VERIFY_WITH_TIMEOUT(!Form1->Button4->isEnabled(), 200);
+  QTRY_VERIFY_WITH_TIMEOUT(!Form1->Button4->isEnabled(), gui_test::kPatienceMs);
   Form1->CheckBox1->SetChecked(true);
-  QTRY_VERIFY_WITH_TIMEOUT(Form1->Button4->isEnabled(), 200);
+  QTRY_VERIFY_WITH_TIMEOUT(Form1->Button4->isEnabled(), gui_test::kPatienceMs);
   Form1->CheckBox1->SetChecked(false);
-  QTRY_VERIFY_WITH_TIMEOUT(!Form1->Button4->isEnabled(), 200);
+  QTRY_VERIFY_WITH_TIMEOUT(!Form1->Button4->isEnabled(), gui_test::kPatienceMs);
 }
 
 TEST_F(FormsTest, SecondsCounterCountsOnlyWhileItsTimerRuns) {

@@ -6,12 +6,11 @@
 #include <QStyle>
 #include <QTest>
 
-#include "app/startup.h"
+#include "forms_fixture.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "i18n/captions.h"
-#include "toolkit/application.h"
 
 namespace {
 
@@ -51,16 +50,12 @@ bool Overlaps(const QRect& a, const QRect& b) {
   return common.width() > 1 && common.height() > 1;
 }
 
-class LookTest : public ::testing::TestWithParam<bool> {
+class LookTest : public gui_test::WithForms<::testing::TestWithParam<bool>> {
  protected:
   void SetUp() override {
-    CreateForms();
+    WithForms::SetUp();
     Form1->show();
     Form3->show();
-  }
-  void TearDown() override {
-    DestroyForms();
-    ResetApplication();
   }
 };
 

@@ -6,30 +6,20 @@
 #include <QTest>
 #include <map>
 
+#include "forms_fixture.h"
 #include "app/run_state.h"
-#include "app/startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "i18n/captions.h"
 #include "platform/recording/recording.h"
-#include "toolkit/application.h"
 
 namespace {
 
 using namespace toolkit;
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public gui_test::FormsFixture {
  protected:
-  void SetUp() override {
-    platform::recording::Reset();
-    CreateForms();
-  }
-  void TearDown() override {
-    ClickPhase = ClickX = ClickY = 0;  // the run state outlives the forms
-    DestroyForms();
-    ResetApplication();
-  }
 
   // Every caption a window shows, by control name ("" for the window's own).
   static std::map<QString, QString> Captions(TForm* form) {
@@ -159,18 +149,18 @@ TEST_F(OptionsTest, NeverComparesNothingAndTheOtherCounterIsNotLookedAt) {
 TEST_F(OptionsTest, ALimitOfZeroStopsWithinATickAlsoWhenIdleAndKeepsStopping) {
   Form3->Edit1->SetText("0");
   Form3->RadioButton3->SetChecked(true);
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), 100);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), gui_test::kPatienceMs);
   // The condition holds on: a status message written meanwhile is replaced.
   Form1->Label5->SetCaption("Data saved");
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), 100);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), gui_test::kPatienceMs);
 }
 
 TEST_F(OptionsTest, AnEmptyLimitTurnsRedAndBackWithItsFirstCharacter) {
   Form3->Edit2->SetText("");
-  QTRY_COMPARE_WITH_TIMEOUT(Form3->Edit2->Color(), clRed, 100);
+  QTRY_COMPARE_WITH_TIMEOUT(Form3->Edit2->Color(), clRed, gui_test::kPatienceMs);
   EXPECT_EQ(Form3->Edit1->Color(), clWindow);
   Form3->Edit2->SetText("x");
-  QTRY_COMPARE_WITH_TIMEOUT(Form3->Edit2->Color(), clWindow, 100);
+  QTRY_COMPARE_WITH_TIMEOUT(Form3->Edit2->Color(), clWindow, gui_test::kPatienceMs);
 }
 
 TEST_F(OptionsTest, TransparentWindowsKeyOutAllThreeWindowsAndBack) {
@@ -201,7 +191,7 @@ TEST_F(OptionsTest, AutostopOnClicksStopsAtTheMoveBeforeTheClick) {
   Form2->TimerTimer(2);  // step 2 at 0 s: passed over
   for (int n = 3; n <= 40; ++n) Form2->TimerTimer(n);
   Form2->TimerTimer(1);  // move 2: the counter reads "2"
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), 100);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), gui_test::kPatienceMs);
   EXPECT_FALSE(Form2->Timer(1)->Enabled());
   int clicks = 0;
   for (const auto& call : platform::recording::Calls()) {

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/startup.h"
+#include "forms_fixture.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "platform/recording/recording.h"
@@ -86,7 +86,7 @@ class SwitchOrderTest : public SeeThroughTest, public ::testing::WithParamInterf
 TEST_P(SwitchOrderTest, OnCutsTheKeyColourAwayAndOffShowsTheWholeWindowAgain) {
   ShowForm();
   Switch(true, GetParam());
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), gui_test::kPatienceMs);
   struct Place {
     const char* what;
     QPoint point;
@@ -106,12 +106,12 @@ TEST_P(SwitchOrderTest, OnCutsTheKeyColourAwayAndOffShowsTheWholeWindowAgain) {
 
   // Another key leaves nothing to cut; the key back cuts again.
   form->SetTransparentColorValue(clRed);
-  QTRY_VERIFY_WITH_TIMEOUT(form->mask().isEmpty(), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(form->mask().isEmpty(), gui_test::kPatienceMs);
   form->SetTransparentColorValue(clMaroon);
-  QTRY_VERIFY_WITH_TIMEOUT(!Shown(form.get(), {180, 140}), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(!Shown(form.get(), {180, 140}), gui_test::kPatienceMs);
 
   Switch(false, GetParam());
-  QTRY_VERIFY_WITH_TIMEOUT(form->mask().isEmpty(), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(form->mask().isEmpty(), gui_test::kPatienceMs);
   Settle();
   EXPECT_TRUE(form->mask().isEmpty()) << "a late look at the pixels cut the window again";
   EXPECT_EQ(form->grab().toImage().pixel(180, 140), ColorToQColor(clBtnFace).rgb());
@@ -127,7 +127,7 @@ TEST_F(SeeThroughTest, UnchangedWritesAndRepaintsWhileOffCostNothing) {
   for (QWidget* child : form->findChildren<QWidget*>()) child->installEventFilter(&counter);
 
   Switch(true, true);
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), gui_test::kPatienceMs);
   Settle();
   const int grabs_on = Grabs();
   counter.paints = 0;
@@ -155,31 +155,40 @@ TEST_F(SeeThroughTest, UnchangedWritesAndRepaintsWhileOffCostNothing) {
 TEST_F(SeeThroughTest, ALabelsNewTextIsMaskedAfterTheSettlingTimeAndABurstSharesFewLooks) {
   ShowForm();
   Switch(true, true);
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), gui_test::kPatienceMs);
   Settle();
   const QRect text_area(30, 134, 60, 13);
   ASSERT_TRUE(form->mask().intersected(text_area).isEmpty());
 
   label->SetCaption("WWWWWWWWWWWW");
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().intersected(text_area).isEmpty(), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().intersected(text_area).isEmpty(), gui_test::kPatienceMs);
   // A shorter text leaves key pixels where the letters were.
   label->SetCaption("A");
-  QTRY_VERIFY_WITH_TIMEOUT(form->mask().intersected(text_area).isEmpty(), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(form->mask().intersected(text_area).isEmpty(), gui_test::kPatienceMs);
 
+  // A look that falls into event-loop pass i happened after pass i-1 began,
+  // so two looks seen in passes i <= j lie at most stamps[j] - stamps[i-1]
+  // apart: that span must hold a whole settling time, however slow the
+  // machine is. Without the limit every pass of the burst looks again.
   Settle();
-  const int before = Grabs();
   QElapsedTimer burst;
   burst.start();
+  std::vector<qint64> stamps{0};
+  std::vector<size_t> passes_with_a_look;
+  int seen = Grabs();
   for (int i = 0; i < 50; ++i) {
     label->SetCaption(QString(i % 12 + 1, u'W'));
     QCoreApplication::processEvents();
+    stamps.push_back(burst.nsecsElapsed());
+    for (; seen < Grabs(); ++seen) passes_with_a_look.push_back(stamps.size() - 1);
   }
-  const qint64 elapsed = burst.elapsed();
+  for (size_t k = 1; k < passes_with_a_look.size(); ++k) {
+    const qint64 span = stamps[passes_with_a_look[k]] - stamps[passes_with_a_look[k - 1] - 1];
+    EXPECT_GE(span, qint64(ColourKey::kSettleMs) * 1000000)
+        << "looks " << k - 1 << " and " << k << " of the burst less than a settling time apart";
+  }
   label->SetCaption("WWWWWWWWWWWW");
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().intersected(text_area).isEmpty(), 500);
-  Settle();
-  EXPECT_LE(Grabs() - before, elapsed / ColourKey::kSettleMs + 3)
-      << "50 repaints in " << elapsed << " ms";
+  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().intersected(text_area).isEmpty(), gui_test::kPatienceMs);
 }
 
 TEST_F(SeeThroughTest, AHiddenWindowIsLookedAtWhenShownBeforeItIsMapped) {
@@ -197,11 +206,11 @@ TEST_F(SeeThroughTest, AWindowAllInTheKeyColourShowsNothingAndOneWithoutItHasNoM
   bare.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&bare));
   bare.SetTransparentColor(true);
-  QTRY_VERIFY_WITH_TIMEOUT(bare.SeeThrough().Grabs() > 0, 500);
+  QTRY_VERIFY_WITH_TIMEOUT(bare.SeeThrough().Grabs() > 0, gui_test::kPatienceMs);
   EXPECT_TRUE(bare.mask().isEmpty());
 
   bare.SetColor(clMaroon);
-  QTRY_VERIFY_WITH_TIMEOUT(!bare.mask().isEmpty(), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(!bare.mask().isEmpty(), gui_test::kPatienceMs);
   EXPECT_TRUE(bare.mask().intersected(bare.rect()).isEmpty());
 }
 
@@ -255,18 +264,14 @@ TEST_F(DesktopColourKeyTest, WhereTheDesktopKeysTheColourNoMaskIsMade) {
 // The click-step window as the options poll switches it: its scrolled
 // content and the scroll area's viewport follow the window's colour, and the
 // mask follows scrolling and resizing.
-class ClickStepWindowTest : public ::testing::Test {
+class ClickStepWindowTest : public gui_test::FormsFixture {
  protected:
   void SetUp() override {
-    CreateForms();
+    gui_test::FormsFixture::SetUp();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
     Form3->CheckBox1->SetChecked(true);
     Form3->Timer1Timer();
-    QTRY_VERIFY_WITH_TIMEOUT(!Form2->mask().isEmpty(), 500);
-  }
-  void TearDown() override {
-    DestroyForms();
-    ResetApplication();
+    QTRY_VERIFY_WITH_TIMEOUT(!Form2->mask().isEmpty(), gui_test::kPatienceMs);
   }
 };
 
@@ -292,14 +297,14 @@ TEST_F(ClickStepWindowTest, TheMaskFollowsScrollingAndResizing) {
   const QPoint step11_seconds(265, 26);
   ASSERT_FALSE(Shown(Form2, step11_seconds));
   Form2->resize(400, 452);
-  QTRY_VERIFY_WITH_TIMEOUT(Shown(Form2, step11_seconds), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(Shown(Form2, step11_seconds), gui_test::kPatienceMs);
   EXPECT_FALSE(Shown(Form2, {300, 420}));
 
   // Scrolled 100 pixels to the right, step 1's box ends at 149.
   const QPoint right_of_step1(200, 34);
   ASSERT_TRUE(Shown(Form2, right_of_step1));
   Form2->ScrollArea()->horizontalScrollBar()->setValue(100);
-  QTRY_VERIFY_WITH_TIMEOUT(!Shown(Form2, right_of_step1), 500);
+  QTRY_VERIFY_WITH_TIMEOUT(!Shown(Form2, right_of_step1), gui_test::kPatienceMs);
   EXPECT_TRUE(Shown(Form2, {120, 34}));
   EXPECT_TRUE(Shown(Form2, {160, 26})) << "step 11's seconds field";
 }

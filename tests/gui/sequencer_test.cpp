@@ -7,14 +7,13 @@
 
 #include <QTest>
 
+#include "forms_fixture.h"
 #include "app/run_state.h"
-#include "app/startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "platform/recording/recording.h"
 #include "rtl/exception.h"
-#include "toolkit/application.h"
 
 namespace {
 
@@ -23,18 +22,8 @@ using platform::recording::Calls;
 
 constexpr uint32_t kLeftDown = 0x2, kLeftUp = 0x4, kRightDown = 0x8, kRightUp = 0x10;
 
-class SequencerTest : public ::testing::Test {
+class SequencerTest : public gui_test::FormsFixture {
  protected:
-  void SetUp() override {
-    platform::recording::Reset();
-    CreateForms();
-    ClickPhase = ClickX = ClickY = 0;
-  }
-  void TearDown() override {
-    ClickPhase = ClickX = ClickY = 0;  // the run state outlives the forms
-    DestroyForms();
-    toolkit::ResetApplication();
-  }
 
   static void SetStep(int n, const QString& seconds, const QString& x, const QString& y,
                       bool right = false) {
@@ -379,7 +368,7 @@ TEST_F(SequencerTest, EachStepTimerPlaysItsOwnStep) {
     Arm(n, 1);
     QTRY_COMPARE_WITH_TIMEOUT(Status(),
                               QStringLiteral("Click %1. Wait for Click %2").arg(n).arg(n % 40 + 1),
-                              500);
+                              gui_test::kPatienceMs);
     Form2->Timer(n % 40 + 1)->SetEnabled(false);
   }
 }

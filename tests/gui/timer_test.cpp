@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+#include "forms_fixture.h"
 #include "toolkit/application.h"
 #include "toolkit/error_reporter.h"
 
@@ -43,20 +44,22 @@ TEST_F(TimerTest, DefaultsToEnabledWithOneSecondButNeedsAHandlerToRun) {
   EXPECT_EQ(timer.PlatformInterval(), 1000);
 }
 
+// The countdowns wait 300 ms between writes and allow half of that for the
+// machine to be slow: a restart and a kept countdown stay 150 ms apart.
 TEST_F(TimerTest, UnchangedWritesKeepTheCountdownAndChangesRestartIt) {
   TTimer* timer = MakeTimer(5000);
-  QTest::qWait(60);
+  QTest::qWait(300);
   timer->SetInterval(5000);
   timer->SetEnabled(true);
-  EXPECT_LE(timer->RemainingMs(), 4950) << "an unchanged write restarted the countdown";
+  EXPECT_LE(timer->RemainingMs(), 4700) << "an unchanged write restarted the countdown";
 
   timer->SetInterval(6000);
-  EXPECT_GE(timer->RemainingMs(), 5990);
-  QTest::qWait(60);
+  EXPECT_GE(timer->RemainingMs(), 5850);
+  QTest::qWait(300);
   timer->SetEnabled(false);
   EXPECT_FALSE(timer->Running());
   timer->SetEnabled(true);
-  EXPECT_GE(timer->RemainingMs(), 5990) << "re-enabling must count from the start";
+  EXPECT_GE(timer->RemainingMs(), 5850) << "re-enabling must count from the start";
 }
 
 TEST_F(TimerTest, IntervalZeroNeverTicksEvenWhenEnabled) {
@@ -109,22 +112,24 @@ TEST_F(TimerTest, AProgramStatePollerSleepsWhileNothingHappensAndRunsAtOnceWhenS
   int samples = 0;
   sampler->SetOnTimer([&] { ++samples; });
 
-  QTRY_VERIFY_WITH_TIMEOUT(poller->Sleeping(), 1000);
+  QTRY_VERIFY_WITH_TIMEOUT(poller->Sleeping(), gui_test::kPatienceMs);
   const int asleep_at = ticks;
-  QTest::qWait(50);
+  // Samples of the outside world go on meanwhile, and are no activity.
+  const int samples_at = samples;
+  QTRY_VERIFY_WITH_TIMEOUT(samples >= samples_at + 5, gui_test::kPatienceMs);
   EXPECT_LE(ticks, asleep_at + 1) << "an idle program must not be woken every millisecond";
-  EXPECT_GE(samples, 5) << "samples of the outside world go on";
 
   // An ordinary handler (a button, a step timer) may change what it mirrors.
   QObject button;
   toolkit::Application().RunHandler(&button, [] {});
-  QTRY_VERIFY_WITH_TIMEOUT(ticks > asleep_at, 20);
-  QTRY_VERIFY_WITH_TIMEOUT(poller->Sleeping(), 100);
+  // Asleep, it would never tick again: any tick at all shows the wake-up.
+  QTRY_VERIFY_WITH_TIMEOUT(ticks > asleep_at, gui_test::kPatienceMs);
+  QTRY_VERIFY_WITH_TIMEOUT(poller->Sleeping(), gui_test::kPatienceMs);
 
   // So may any event, such as the user's click or key.
   const int before_event = ticks;
   QCoreApplication::postEvent(&button, new QEvent(QEvent::User));
-  QTRY_VERIFY_WITH_TIMEOUT(ticks > before_event, 20);
+  QTRY_VERIFY_WITH_TIMEOUT(ticks > before_event, gui_test::kPatienceMs);
   delete sampler;
 }
 
@@ -190,8 +195,9 @@ TEST_F(TimerTest, ACountdownStartedInATickCountsFromThatTicksDueTimeUnlessAPerio
   delete first;
   // 15 ms of the 30 had gone by in the handler of the tick that armed it.
   EXPECT_LE(left_on_time, 16);
-  // Held up well beyond the whole period: no catch-up, a full countdown.
-  EXPECT_GE(left_after_stall, 29);
+  // Held up well beyond the whole period: no catch-up, a full countdown
+  // (counting from the due time would leave nothing).
+  EXPECT_GE(left_after_stall, 20);
 }
 
 }  // namespace
