@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <csignal>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "forms/Unit1.h"
@@ -49,6 +50,11 @@ int RunProgram(int argc, char** argv) {
     CreateForms();
   } catch (const rtl::Exception& e) {
     std::fprintf(stderr, "clickchain: %s\n", qPrintable(e.Message()));
+    return 1;
+  } catch (const std::exception& e) {
+    // A window that cannot be made as designed (a caption for a control
+    // that is not there) is a fault of this program, said at once.
+    std::fprintf(stderr, "clickchain: %s\n", e.what());
     return 1;
   }
   Form1->show();

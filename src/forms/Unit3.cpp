@@ -24,6 +24,9 @@ FormDesign OptionsWindowDesign() {
 }
 
 std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& control_name) {
+  if (!form) {
+    throw std::logic_error("captions are resolved before all three windows exist");
+  }
   if (control_name.isEmpty()) return [form](const QString& text) { form->SetCaption(text); };
   QObject* control = form->findChild<QObject*>(control_name);
   if (auto* label = dynamic_cast<TLabel*>(control)) {
@@ -44,15 +47,17 @@ std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& co
   throw std::logic_error("caption table names no captioned control " + control_name.toStdString());
 }
 
-std::vector<std::function<void(const QString&)>> CaptionWriters() {
+}  // namespace
+
+std::vector<std::function<void(const QString&)>> CaptionWriters(
+    const std::vector<i18n::CaptionRow>& table, TForm* options) {
   std::vector<std::function<void(const QString&)>> writers;
-  for (const auto& row : i18n::CaptionTable()) {
-    writers.push_back(CaptionWriter(FormOf(row.window), row.control));
+  for (const auto& row : table) {
+    TForm* form = row.window == i18n::Window::Options ? options : FormOf(row.window);
+    writers.push_back(CaptionWriter(form, row.control));
   }
   return writers;
 }
-
-}  // namespace
 
 toolkit::TForm* FormOf(i18n::Window window) {
   switch (window) {
@@ -99,6 +104,9 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   Timer3->SetOnTimer([this] { Timer3Timer(); });
   SetTransparentColorValue(clMaroon);
   FinishLayout();
+  // Made last of the three windows, this one finds every control the table
+  // names now: a name that is wrong stops the start, not a later tick.
+  caption_writers_ = CaptionWriters(i18n::CaptionTable(), this);
 }
 
 // The options take effect through these polls; the window itself has no
@@ -113,7 +121,6 @@ void TForm3::Timer1Timer() {
 }
 
 void TForm3::Timer2Timer() {
-  if (caption_writers_.empty()) caption_writers_ = CaptionWriters();
   const bool english = EnglishInForce();
   const auto& table = i18n::CaptionTable();
   for (size_t row = 0; row < table.size(); ++row) {

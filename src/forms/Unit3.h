@@ -35,8 +35,7 @@ class TForm3 : public toolkit::TForm {
   void Timer3Timer();
 
  private:
-  // One writer per row of the caption table, in its order; found by name
-  // once, when the first tick finds all three windows made.
+  // One writer per row of the caption table, in its order.
   std::vector<std::function<void(const QString&)>> caption_writers_;
 };
 
@@ -44,6 +43,13 @@ extern TForm3* Form3;
 
 // The window a row of the caption table belongs to.
 toolkit::TForm* FormOf(i18n::Window window);
+
+// A writer for each row of `table`, found by window and control name, with
+// `options` for the options window's rows (it may be under construction).
+// Throws std::logic_error for a row whose control does not exist or shows no
+// caption, or when the main or click-step window is not made yet.
+std::vector<std::function<void(const QString&)>> CaptionWriters(
+    const std::vector<i18n::CaptionRow>& table, toolkit::TForm* options);
 
 // The language test every bilingual text is chosen by.
 bool EnglishInForce();

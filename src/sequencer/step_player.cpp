@@ -4,9 +4,9 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "i18n/status_texts.h"
 #include "platform/input.h"
 #include "rtl/int_conversion.h"
-#include "sequencer/status_texts.h"
 
 namespace sequencer {
 
@@ -40,7 +40,7 @@ void AddOne(toolkit::TLabel* counter) {
 void PlayStepTick(int n) {
   const TForm2::Step& step = Form2->StepAt(n);
   const int next = NextStep(n);
-  Form1->Label5->SetCaption(StepStatus(n, EnglishInForce()));
+  Form1->Label5->SetCaption(i18n::StepStatus(n, NextStep(n), EnglishInForce()));
 
   // Steps 2..40 with exactly 0 seconds are passed over; step 1 always plays.
   if (n != 1 && SecondsOf(n) == 0) {
@@ -72,7 +72,7 @@ void PlayStepTick(int n) {
 
 void Start() {
   Form1->Label10->SetCaption(QStringLiteral("0"));
-  Form1->Label5->SetCaption(StartStatus(EnglishInForce()));
+  Form1->Label5->SetCaption(i18n::StartStatus(EnglishInForce()));
   for (int n = 1; n <= kSteps; ++n) Form2->Timer(n)->SetInterval(WaitInterval(SecondsOf(n)));
   // A product of 0 (a wait of 0, or a multiple of 2^29 s) would never tick.
   for (int n = 1; n <= kSteps; ++n) {
@@ -86,7 +86,7 @@ void Start() {
 void Stop() {
   for (int n = 1; n <= kSteps; ++n) Form2->Timer(n)->SetEnabled(false);
   Form1->Timer2->SetEnabled(false);
-  Form1->Label5->SetCaption(StopStatus(EnglishInForce()));
+  Form1->Label5->SetCaption(i18n::StopStatus(EnglishInForce()));
 }
 
 }  // namespace sequencer

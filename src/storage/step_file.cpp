@@ -8,6 +8,7 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "i18n/status_texts.h"
 #include "rtl/code_page.h"
 #include "rtl/text_file.h"
 
@@ -16,14 +17,6 @@ namespace {
 
 constexpr char kLeftCode[] = "1";
 constexpr char kRightCode[] = "2";
-
-QString SavedStatus(bool english) {
-  return english ? QStringLiteral("Data saved") : QStringLiteral("Data uložena");
-}
-
-QString LoadedStatus(bool english) {
-  return english ? QStringLiteral("Data loaded") : QStringLiteral("Nata nahrána");
-}
 
 }  // namespace
 
@@ -43,7 +36,7 @@ void SaveSteps() {
   }
   file.Close();
   Form1->CheckBox1->SetChecked(false);
-  Form1->Label5->SetCaption(SavedStatus(EnglishInForce()));
+  Form1->Label5->SetCaption(i18n::SavedStatus(EnglishInForce()));
 }
 
 void LoadSteps() {
@@ -59,7 +52,7 @@ void LoadSteps() {
     if (code == kRightCode) step.Right->SetChecked(true);
   }
   file.Close();
-  Form1->Label5->SetCaption(LoadedStatus(EnglishInForce()));
+  Form1->Label5->SetCaption(i18n::LoadedStatus(EnglishInForce()));
 }
 
 }  // namespace storage

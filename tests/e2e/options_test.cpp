@@ -48,8 +48,8 @@ TEST_F(OptionsTest, ChoosingCzechRenamesTheThreeXWindows) {
                observer.FindWindow("Speciální nastavení");
       },
       10s));
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - chosen);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - chosen);
   std::printf("titles renamed %lld ms after the click\n", static_cast<long long>(ms.count()));
   EXPECT_FALSE(observer.FindWindow("Main Menu"));
 }

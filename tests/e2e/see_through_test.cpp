@@ -19,7 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-
 constexpr uint32_t kDesktop = 0x00C000;
 constexpr uint32_t kKey = 0x800000;
 

@@ -8,11 +8,11 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "forms_fixture.h"
 #include "app/run_state.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "forms_fixture.h"
 #include "i18n/captions.h"
 #include "platform/recording/recording.h"
 #include "toolkit/application.h"

@@ -6,10 +6,10 @@
 #include <QStyle>
 #include <QTest>
 
-#include "forms_fixture.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "forms_fixture.h"
 #include "i18n/captions.h"
 
 namespace {

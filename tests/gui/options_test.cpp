@@ -6,11 +6,11 @@
 #include <QTest>
 #include <map>
 
-#include "forms_fixture.h"
 #include "app/run_state.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "forms_fixture.h"
 #include "i18n/captions.h"
 #include "platform/recording/recording.h"
 
@@ -20,7 +20,6 @@ using namespace toolkit;
 
 class OptionsTest : public gui_test::FormsFixture {
  protected:
-
   // Every caption a window shows, by control name ("" for the window's own).
   static std::map<QString, QString> Captions(TForm* form) {
     std::map<QString, QString> captions{{QString(), form->Caption()}};
@@ -62,6 +61,20 @@ TEST_F(OptionsTest, TheTableHas143RowsAndItsEnglishColumnIsTheDesignButForTheOpt
       EXPECT_EQ(row.english, design) << row.control.toStdString();
     }
   }
+}
+
+// The options window finds every row's control when it is made; a row that
+// names no control with a caption would otherwise fail only at a later tick.
+TEST_F(OptionsTest, ARowNamingNoCaptionedControlFailsWhenTheWritersAreFound) {
+  const std::vector<i18n::CaptionRow> wrong[] = {
+      {{i18n::Window::Main, "Label99", "x", "x"}},     // misspelt
+      {{i18n::Window::Clicks, "Edit1", "x", "x"}},     // an edit field has no caption
+      {{i18n::Window::Options, "Button1", "x", "x"}},  // a button of another window
+  };
+  for (const auto& table : wrong) {
+    EXPECT_THROW(CaptionWriters(table, Form3), std::logic_error) << table[0].control.toStdString();
+  }
+  EXPECT_EQ(CaptionWriters(i18n::CaptionTable(), Form3).size(), i18n::CaptionTable().size());
 }
 
 TEST_F(OptionsTest, CzechThenEnglishTouchesTheTableAndNothingElse) {
@@ -149,10 +162,12 @@ TEST_F(OptionsTest, NeverComparesNothingAndTheOtherCounterIsNotLookedAt) {
 TEST_F(OptionsTest, ALimitOfZeroStopsWithinATickAlsoWhenIdleAndKeepsStopping) {
   Form3->Edit1->SetText("0");
   Form3->RadioButton3->SetChecked(true);
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), gui_test::kPatienceMs);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"),
+                            gui_test::kPatienceMs);
   // The condition holds on: a status message written meanwhile is replaced.
   Form1->Label5->SetCaption("Data saved");
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), gui_test::kPatienceMs);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"),
+                            gui_test::kPatienceMs);
 }
 
 TEST_F(OptionsTest, AnEmptyLimitTurnsRedAndBackWithItsFirstCharacter) {
@@ -191,7 +206,8 @@ TEST_F(OptionsTest, AutostopOnClicksStopsAtTheMoveBeforeTheClick) {
   Form2->TimerTimer(2);  // step 2 at 0 s: passed over
   for (int n = 3; n <= 40; ++n) Form2->TimerTimer(n);
   Form2->TimerTimer(1);  // move 2: the counter reads "2"
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"), gui_test::kPatienceMs);
+  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"),
+                            gui_test::kPatienceMs);
   EXPECT_FALSE(Form2->Timer(1)->Enabled());
   int clicks = 0;
   for (const auto& call : platform::recording::Calls()) {

@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "forms_fixture.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "forms_fixture.h"
 #include "platform/recording/recording.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"

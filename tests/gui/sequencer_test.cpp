@@ -7,11 +7,11 @@
 
 #include <QTest>
 
-#include "forms_fixture.h"
 #include "app/run_state.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "forms_fixture.h"
 #include "platform/recording/recording.h"
 #include "rtl/exception.h"
 
@@ -24,7 +24,6 @@ constexpr uint32_t kLeftDown = 0x2, kLeftUp = 0x4, kRightDown = 0x8, kRightUp = 
 
 class SequencerTest : public gui_test::FormsFixture {
  protected:
-
   static void SetStep(int n, const QString& seconds, const QString& x, const QString& y,
                       bool right = false) {
     const auto& step = Form2->StepAt(n);

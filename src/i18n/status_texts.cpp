@@ -1,11 +1,8 @@
-#include "sequencer/status_texts.h"
+#include "i18n/status_texts.h"
 
-#include "sequencer/step_player.h"
+namespace i18n {
 
-namespace sequencer {
-
-QString StepStatus(int n, bool english) {
-  const int next = NextStep(n);
+QString StepStatus(int n, int next, bool english) {
   return english ? QStringLiteral("Click %1. Wait for Click %2").arg(n).arg(next)
                  : QStringLiteral("Klik %1. Čekání na klik %2").arg(n).arg(next);
 }
@@ -19,4 +16,13 @@ QString StopStatus(bool english) {
   return english ? QStringLiteral("Clicks Stoped") : QStringLiteral("Klikání zastaveno");
 }
 
-}  // namespace sequencer
+QString SavedStatus(bool english) {
+  return english ? QStringLiteral("Data saved") : QStringLiteral("Data uložena");
+}
+
+// "Nata" is how the program has always put it.
+QString LoadedStatus(bool english) {
+  return english ? QStringLiteral("Data loaded") : QStringLiteral("Nata nahrána");
+}
+
+}  // namespace i18n
