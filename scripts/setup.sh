@@ -10,7 +10,8 @@ packages=(
   # Debian 12, named here so the need survives a change of that dependency.
   libgl-dev
   libx11-dev libxtst-dev libxcb1-dev
-  libgtest-dev googletest
+  # libgtest-dev alone lacks GTest::gmock, which the e2e tests link.
+  libgtest-dev libgmock-dev googletest
   # The e2e tests and run.sh's fallback need an X server and its tools.
   xvfb x11-xserver-utils x11-utils xauth xdotool
   # Captions are laid out for fixed widths; Liberation Sans fits them.
@@ -20,8 +21,11 @@ packages=(
   clang-14 libclang-rt-14-dev
   # CI cross-compiles the Win32 back end to keep it building before its Qt port.
   g++-mingw-w64-x86-64
-  # cpack -G DEB finds the package's library dependencies with dpkg-shlibdeps.
-  dpkg-dev
+  # cpack -G DEB finds the package's library dependencies with dpkg-shlibdeps,
+  # after picking the ELF files out with file(1).
+  dpkg-dev file
+  # The package test checks the .deb with Debian's own checker.
+  lintian
 )
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
