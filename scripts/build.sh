@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures once and builds clickchain and its tests.
-# Usage: scripts/build.sh [extra cmake configure options, e.g. -DCLICKCHAIN_WERROR=OFF]
+# Usage: scripts/build.sh [--target NAME] [extra cmake configure options,
+#        e.g. -DCLICKCHAIN_WERROR=OFF]
+# --target builds that one target (and what it needs) instead of everything.
 # Extra options re-run the configure step so they reach the existing cache.
 # With CLICKCHAIN_SANITIZE set, builds an ASan/UBSan copy in build-asan instead,
 # so the ordinary build directory keeps its cache and objects.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+target=()
+if [[ ${1:-} == --target ]]; then
+  target=(--target "$2")
+  shift 2
+fi
 
 scripts/setup.sh
 
@@ -22,4 +30,4 @@ fi
 if [[ ! -f $build_dir/Makefile && ! -f $build_dir/build.ninja ]] || (($# > 0)); then
   "${configure[@]}" "$@"
 fi
-cmake --build "$build_dir" -j"$(nproc)"
+cmake --build "$build_dir" -j"$(nproc)" "${target[@]}"

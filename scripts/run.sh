@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds clickchain and starts it on the current X display, or on a private
-# Xvfb when there is none (a server, a container, an SSH session without -X).
+# Builds the program alone, without the tests, and starts it on the current X
+# display, or on a private Xvfb when there is none (a server, a container, an
+# SSH session without -X).
 # Arguments go to the program; its exit status is this script's.
 #
 # Test seam: CLICKCHAIN_RUN_BINARY=/path/to/program skips the build and runs
@@ -12,7 +13,7 @@ if [[ -n ${CLICKCHAIN_RUN_BINARY:-} ]]; then
   scripts/setup.sh
   binary=$CLICKCHAIN_RUN_BINARY
 else
-  scripts/build.sh
+  scripts/build.sh --target clickchain
   binary=build/clickchain
   [[ -n ${CLICKCHAIN_SANITIZE:-} ]] && binary=build-asan/clickchain
 fi
