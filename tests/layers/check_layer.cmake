@@ -1,0 +1,31 @@
+# Compiles one-line sources against a layer's include paths (cmake -P):
+# OWN must compile, every header in ABOVE must be missing.
+file(MAKE_DIRECTORY ${WORK})
+set(flags -std=c++20 -fPIC -fsyntax-only)
+foreach(dir ${INCLUDES})
+  list(APPEND flags -I${dir})
+endforeach()
+
+function(compile header result_var output_var)
+  string(MAKE_C_IDENTIFIER ${header} name)
+  file(WRITE ${WORK}/${name}.cpp "#include \"${header}\"\n")
+  execute_process(COMMAND ${CXX} ${flags} ${WORK}/${name}.cpp
+                  RESULT_VARIABLE result ERROR_VARIABLE output OUTPUT_QUIET)
+  set(${result_var} ${result} PARENT_SCOPE)
+  set(${output_var} "${output}" PARENT_SCOPE)
+endfunction()
+
+compile(${OWN} result output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the layer's own ${OWN} does not compile:\n${output}")
+endif()
+foreach(header ${ABOVE})
+  compile(${header} result output)
+  if(result EQUAL 0)
+    message(FATAL_ERROR "${header}, of a layer above, is reachable from this layer")
+  endif()
+  string(FIND "${output}" "${header}: No such file or directory" missing)
+  if(missing EQUAL -1)
+    message(FATAL_ERROR "${header} failed for another reason than being out of reach:\n${output}")
+  endif()
+endforeach()
