@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <exception>
 
 #include "rtl/exception.h"
 #include "toolkit/activity.h"
 #include "toolkit/close_request.h"
 #include "toolkit/error_reporter.h"
+#include "toolkit/timer.h"
 
 namespace toolkit {
 
@@ -43,7 +45,7 @@ class TApplication::MessageBoxPresenter : public ErrorBoxPresenter {
   }
 
   void UpdateBox(const QString& text) override {
-    if (box_) box_->setText(text);
+    if (box_ && box_->text() != text) box_->setText(text);
   }
 
  private:
@@ -51,9 +53,31 @@ class TApplication::MessageBoxPresenter : public ErrorBoxPresenter {
   QPointer<QMessageBox> box_;
 };
 
+// Wakes the reporter when a pause it waits for has passed.
+class TApplication::PauseClock : public ErrorReporterClock {
+ public:
+  explicit PauseClock(TApplication* app) {
+    wake_.setSingleShot(true);
+    QObject::connect(&wake_, &QTimer::timeout, &wake_, [app] {
+      if (!app->Terminated()) app->Errors().TimeReached();
+    });
+  }
+
+  TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+
+  void WakeAt(TimePoint when) override {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Now());
+    wake_.start(std::max<std::chrono::milliseconds>(left, std::chrono::milliseconds(0)));
+  }
+
+ private:
+  QTimer wake_;
+};
+
 TApplication::TApplication()
     : presenter_(std::make_unique<MessageBoxPresenter>(this)),
-      errors_(std::make_unique<ErrorReporter>(presenter_.get())),
+      clock_(std::make_unique<PauseClock>(this)),
+      errors_(std::make_unique<ErrorReporter>(presenter_.get(), clock_.get())),
       close_requests_(PassMainFormCloseRequests()) {}
 
 TApplication::~TApplication() = default;
@@ -62,14 +86,15 @@ QString TApplication::Title() const {
   return ApplicationTitleFromPath(QCoreApplication::applicationFilePath());
 }
 
-void TApplication::RunHandler(const void* source, const std::function<void()>& handler,
-                              bool is_activity) noexcept {
+void TApplication::Run(const std::function<void()>& handler, bool is_activity,
+                       const std::function<void(const QString&)>& failed,
+                       const std::function<void()>& succeeded) noexcept {
   if (terminated_ || !handler) return;
   if (is_activity) NoteActivity();
   QString failure;
   try {
     handler();
-    errors_->Succeeded(source);
+    succeeded();
     return;
   } catch (const rtl::Exception& e) {
     failure = e.Message();
@@ -81,11 +106,39 @@ void TApplication::RunHandler(const void* source, const std::function<void()>& h
     failure = QStringLiteral("Unknown error");
   }
   try {
-    errors_->Failed(source, failure);
+    failed(failure);
   } catch (...) {
     // Not even the box could be made (no memory left): the program goes on
     // with the handler's state, as it would after the user closed the box.
   }
+}
+
+void TApplication::RunHandler(const TTimer* source, const std::function<void()>& handler,
+                              bool is_activity) noexcept {
+  const QPointer<const TTimer> timer(source);
+  Run(
+      handler, is_activity,
+      [&](const QString& failure) {
+        errors_->TickFailed(source, failure, [timer] {
+          // A timer that is stopped, or set to an interval that never
+          // ticks, will not fail again.
+          return timer && timer->Enabled() && timer->Interval() != 0;
+        });
+      },
+      [&] { errors_->TickSucceeded(source); });
+}
+
+void TApplication::RunHandler(const void* source, const std::function<void()>& handler,
+                              bool is_activity) noexcept {
+  Run(
+      handler, is_activity, [&](const QString& failure) { errors_->TickFailed(source, failure); },
+      [&] { errors_->TickSucceeded(source); });
+}
+
+void TApplication::RunCommand(const void* source, const std::function<void()>& handler) noexcept {
+  Run(
+      handler, /*is_activity=*/true,
+      [&](const QString& failure) { errors_->CommandFailed(source, failure); }, [] {});
 }
 
 void TApplication::RegisterForm(TForm* form) {

@@ -14,6 +14,7 @@ namespace toolkit {
 
 class ErrorReporter;
 class TForm;
+class TTimer;
 
 // The title the error box carries: the program file's name without its
 // directory and without everything from its first ".", lower-cased after
@@ -27,12 +28,19 @@ class TApplication {
 
   QString Title() const;
 
-  // Runs a click or tick handler. Whatever it throws ends it there and goes
+  // Runs a timer's tick handler. Whatever it throws ends it there and goes
   // to the error box; nothing reaches Qt's event loop. Once the program is
   // terminating, handlers no longer run. A handler that only polls state is
-  // no activity of its own (see activity.h).
+  // no activity of its own (see activity.h). A tick's failure is held back
+  // while a box is open or the user has just closed one; a TTimer's failure
+  // is taken to go on while the timer stays armed.
+  void RunHandler(const TTimer* source, const std::function<void()>& handler,
+                  bool is_activity = true) noexcept;
   void RunHandler(const void* source, const std::function<void()>& handler,
                   bool is_activity = true) noexcept;
+  // Runs a user's command (a button's click handler) the same way, except
+  // that its failure always gets a box, after the one open, if any.
+  void RunCommand(const void* source, const std::function<void()>& handler) noexcept;
 
   // The first form created becomes the main form.
   void RegisterForm(TForm* form);
@@ -47,8 +55,16 @@ class TApplication {
 
  private:
   class MessageBoxPresenter;
+  class PauseClock;
+
+  // Runs the handler and reports how it ended: `failed` with what it threw,
+  // else `succeeded`. Nothing runs once the program is terminating.
+  void Run(const std::function<void()>& handler, bool is_activity,
+           const std::function<void(const QString&)>& failed,
+           const std::function<void()>& succeeded) noexcept;
 
   std::unique_ptr<MessageBoxPresenter> presenter_;
+  std::unique_ptr<PauseClock> clock_;
   std::unique_ptr<ErrorReporter> errors_;
   TForm* main_form_ = nullptr;
   bool terminated_ = false;

@@ -117,7 +117,7 @@ TButton::TButton(QWidget* parent, const QString& name, const Placement& placemen
 }
 
 void TButton::Click() {
-  Application().RunHandler(this, on_click_);
+  Application().RunCommand(this, on_click_);
 }
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& name, const Placement& placement,

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "rtl/exception.h"
@@ -49,8 +50,8 @@ TEST_F(ErrorBoxTest, ShowsTheMessageWithIconOneOkButtonAndTheProgramsTitle) {
 
 TEST_F(ErrorBoxTest, AnythingThrownIsCaughtAtTheHandlerBoundary) {
   int after = 0;
-  Application().RunHandler(this, [] { throw std::runtime_error("runtime"); });
-  Application().RunHandler(&after, [] { throw 42; });
+  Application().RunCommand(this, [] { throw std::runtime_error("runtime"); });
+  Application().RunCommand(&after, [] { throw 42; });
   Application().RunHandler(&owner, [&] { ++after; });
   EXPECT_EQ(after, 1);
   ASSERT_EQ(OpenBoxes().size(), 1u);
@@ -62,7 +63,6 @@ TEST_F(ErrorBoxTest, AnythingThrownIsCaughtAtTheHandlerBoundary) {
 
 TEST_F(ErrorBoxTest, AFailingOneMillisecondTimerOpensOneBoxAndEveryTimerKeepsTicking) {
   int failing_ticks = 0, other_ticks = 0;
-  bool fail = false;
   QObject timers;  // dies before the counters its handlers write to
   auto* failing = new TTimer(&timers, "Timer1");
   failing->SetInterval(1);
@@ -83,19 +83,19 @@ TEST_F(ErrorBoxTest, AFailingOneMillisecondTimerOpensOneBoxAndEveryTimerKeepsTic
       boxes[0]->text().contains(QStringLiteral("(repeated %1 times)").arg(failing_ticks - 1)))
       << boxes[0]->text().toStdString();
 
-  // OK closes it; the same failure, still going on, opens no new box.
+  // OK closes it; the failure, still going on, is shown once more after a
+  // pause, counted afresh, and never in two boxes at once.
   boxes[0]->buttons()[0]->click();
-  const int ticks_at_close = failing_ticks;
-  QTRY_VERIFY_WITH_TIMEOUT(failing_ticks >= ticks_at_close + 50, 3000);
   EXPECT_TRUE(OpenBoxes().empty());
-
-  // Once the handler has had a good tick, a new failure is shown again.
-  failing->SetOnTimer([&] {
-    if (fail) throw rtl::Exception("again");
-    fail = true;
-  });
-  QTRY_VERIFY_WITH_TIMEOUT(OpenBoxes().size() == 1u, 1000);
-  EXPECT_EQ(OpenBoxes()[0]->text().left(6), "again.");
+  const int ticks_at_close = failing_ticks;
+  QTRY_VERIFY_WITH_TIMEOUT(!OpenBoxes().empty(), 10000);
+  ASSERT_EQ(OpenBoxes().size(), 1u);
+  const QString again = OpenBoxes()[0]->text();
+  const auto count =
+      QRegularExpression(R"(^'' is not a valid integer value\.\n\n\(repeated (\d+) times\)$)")
+          .match(again);
+  ASSERT_TRUE(count.hasMatch()) << again.toStdString();
+  EXPECT_LT(count.captured(1).toInt(), failing_ticks - ticks_at_close);
 }
 
 TEST_F(ErrorBoxTest, NoHandlerRunsOnceTheProgramIsTerminating) {

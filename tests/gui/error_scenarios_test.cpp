@@ -1,0 +1,162 @@
+// The error boxes a user meets with the real windows, every box counted: a
+// command that fails shows its box each time it is pressed, and a run held
+// up by a failing step shows it again a pause after the box is closed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/run_state.h"
+#include "app/startup.h"
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "platform/recording/recording.h"
+#include "toolkit/application.h"
+
+namespace {
+
+// Counts every error box that goes on screen.
+class BoxCounter : public QObject {
+ public:
+  BoxCounter() { qApp->installEventFilter(this); }
+  ~BoxCounter() override { qApp->removeEventFilter(this); }
+  int shown = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("ErrorBox") &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+      ++shown;
+    }
+    return false;
+  }
+};
+
+QMessageBox* OpenBox() {
+  QMessageBox* open = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box || !box->isVisible()) continue;
+    EXPECT_EQ(open, nullptr) << "two boxes open at once";
+    open = box;
+  }
+  return open;
+}
+
+// OK on the open box, as the user gives it.
+void CloseBox() {
+  QMessageBox* box = OpenBox();
+  ASSERT_NE(box, nullptr);
+  box->buttons()[0]->click();
+  ASSERT_EQ(OpenBox(), nullptr);
+}
+
+class ErrorScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    platform::recording::Reset();
+    CreateForms();
+    Form1->show();
+  }
+  void TearDown() override {
+    ClickPhase = ClickX = ClickY = 0;  // the run state outlives the forms
+    DestroyForms();
+    toolkit::ResetApplication();
+  }
+
+  static void SetStep(int n, const QString& seconds, const QString& x, const QString& y) {
+    Form2->StepAt(n).Seconds->SetText(seconds);
+    Form2->StepAt(n).X->SetText(x);
+    Form2->StepAt(n).Y->SetText(y);
+  }
+
+  QTemporaryDir dir_;
+  BoxCounter boxes_;
+};
+
+TEST_F(ErrorScenarioTest, EveryPressOfAFailingStartShowsItsBox) {
+  SetStep(5, "zz", "0", "0");
+  for (int press = 1; press <= 3; ++press) {
+    SCOPED_TRACE(press);
+    Form1->Button1->Click();
+    ASSERT_EQ(boxes_.shown, press);
+    EXPECT_EQ(OpenBox()->text(), "'zz' is not a valid integer value.");
+    EXPECT_EQ(Form1->Label5->Caption(), "Clicks Runing. Wait for Click 1");
+    EXPECT_FALSE(Form2->Timer(1)->Enabled());
+    CloseBox();
+  }
+}
+
+TEST_F(ErrorScenarioTest, EveryFailingSaveAndLoadShowsItsBox) {
+  const QString read_only = dir_.filePath("ro.txt");
+  QFile file(read_only);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  ASSERT_EQ(chmod(QFile::encodeName(read_only), 0444), 0);
+  Form1->Label5->SetCaption("READY");
+
+  struct Command {
+    QString file;
+    toolkit::TButton* button;
+    QString box;
+  };
+  const Command commands[] = {
+      {dir_.filePath("ro"), Form1->Button4, "File access denied."},
+      {dir_.filePath("missing"), Form1->Button3, "File not found."},
+  };
+  int expected = 0;
+  for (const Command& c : commands) {
+    Form1->Edit3->SetText(c.file);
+    for (int press = 1; press <= 2; ++press) {
+      SCOPED_TRACE(c.box.toStdString() + " press " + std::to_string(press));
+      Form1->CheckBox1->SetChecked(true);
+      c.button->Click();
+      ASSERT_EQ(boxes_.shown, ++expected);
+      EXPECT_EQ(OpenBox()->text(), c.box);
+      EXPECT_EQ(Form1->Label5->Caption(), "READY");
+      CloseBox();
+    }
+  }
+}
+
+// Step 2's X is not a number: the run tries step 2 again every second.
+TEST_F(ErrorScenarioTest, ARunHeldUpByAFailingStepShowsItAgainAPauseAfterEachBox) {
+  SetStep(1, "0", "10", "10");
+  SetStep(2, "1", "abc", "10");
+  Form1->Edit4->SetText("1");
+  const QString message = "'abc' is not a valid integer value.";
+
+  Form1->Button1->Click();
+  QTRY_COMPARE_WITH_TIMEOUT(boxes_.shown, 1, 5000);
+  EXPECT_TRUE(OpenBox()->text().startsWith(message));
+  CloseBox();
+
+  // The pause leaves time to reach Stop or mend the field...
+  QTest::qWait(1000);
+  EXPECT_EQ(boxes_.shown, 1) << "a box again before the pause was over";
+  // ...and then the failure, which goes on, is shown again.
+  QTRY_COMPARE_WITH_TIMEOUT(boxes_.shown, 2, 10000);
+  EXPECT_TRUE(OpenBox()->text().startsWith(message));
+  CloseBox();
+
+  // A new run that sticks at the same step shows it too.
+  Form1->Button2->Click();
+  Form1->Button1->Click();
+  QTRY_COMPARE_WITH_TIMEOUT(boxes_.shown, 3, 10000);
+  EXPECT_TRUE(OpenBox()->text().startsWith(message));
+  EXPECT_EQ(Form1->Label10->Caption(), "1") << "the new run moved for step 1 only";
+  CloseBox();
+
+  // Stop within the pause: that failure is over and gets no box.
+  Form1->Button2->Click();
+  QTest::qWait(3000);
+  EXPECT_EQ(boxes_.shown, 3);
+}
+
+}  // namespace
