@@ -115,11 +115,10 @@ void TApplication::Run(const std::function<void()>& handler, bool is_activity,
 
 void TApplication::RunHandler(const TTimer* source, const std::function<void()>& handler,
                               bool is_activity) noexcept {
-  const QPointer<const TTimer> timer(source);
   Run(
       handler, is_activity,
       [&](const QString& failure) {
-        errors_->TickFailed(source, failure, [timer] {
+        errors_->TickFailed(source, failure, [timer = QPointer<const TTimer>(source)] {
           // A timer that is stopped, or set to an interval that never
           // ticks, will not fail again.
           return timer && timer->Enabled() && timer->Interval() != 0;

@@ -64,9 +64,8 @@ void ErrorReporter::TickFailed(const void* source, const QString& message, GoesO
 
 void ErrorReporter::TickSucceeded(const void* source) {
   if (queue_.empty()) return;
-  std::erase_if(queue_, [&](const Report& r) {
-    return !r.command && r.source == source && r.failures == 0;
-  });
+  std::erase_if(
+      queue_, [&](const Report& r) { return !r.command && r.source == source && r.failures == 0; });
 }
 
 void ErrorReporter::BoxClosed() {

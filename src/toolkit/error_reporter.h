@@ -74,7 +74,6 @@ class ErrorReporter {
     bool StillGoesOn() const { return !goes_on || goes_on(); }
   };
 
-  void Enqueue(Report report);
   void ShowNext();
   Report* Find(const void* source, const QString& message);
 

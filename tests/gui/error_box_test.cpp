@@ -74,9 +74,11 @@ TEST_F(ErrorBoxTest, AFailingOneMillisecondTimerOpensOneBoxAndEveryTimerKeepsTic
   other->SetInterval(10);
   other->SetOnTimer([&] { ++other_ticks; });
 
-  QTRY_VERIFY_WITH_TIMEOUT(failing_ticks >= 1, 1000);
+  // QTRY_* would only return from a failing test without failing it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return failing_ticks >= 1; }, 1000));
   const int other_at_open = other_ticks;
-  QTRY_VERIFY_WITH_TIMEOUT(failing_ticks >= 100 && other_ticks >= other_at_open + 5, 3000);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return failing_ticks >= 100 && other_ticks >= other_at_open + 5; }, 3000));
   auto boxes = OpenBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(
@@ -88,7 +90,7 @@ TEST_F(ErrorBoxTest, AFailingOneMillisecondTimerOpensOneBoxAndEveryTimerKeepsTic
   boxes[0]->buttons()[0]->click();
   EXPECT_TRUE(OpenBoxes().empty());
   const int ticks_at_close = failing_ticks;
-  QTRY_VERIFY_WITH_TIMEOUT(!OpenBoxes().empty(), 10000);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !OpenBoxes().empty(); }, 10000));
   ASSERT_EQ(OpenBoxes().size(), 1u);
   const QString again = OpenBoxes()[0]->text();
   const auto count =

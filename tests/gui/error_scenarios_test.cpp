@@ -20,6 +20,9 @@
 
 namespace {
 
+// QTRY_* and QCOMPARE only return from a failing gtest test without failing
+// it: waits here go through QTest::qWaitFor and gtest's own checks.
+
 // Counts every error box that goes on screen.
 class BoxCounter : public QObject {
  public:
@@ -133,7 +136,7 @@ TEST_F(ErrorScenarioTest, ARunHeldUpByAFailingStepShowsItAgainAPauseAfterEachBox
   const QString message = "'abc' is not a valid integer value.";
 
   Form1->Button1->Click();
-  QTRY_COMPARE_WITH_TIMEOUT(boxes_.shown, 1, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 1; }, 5000));
   EXPECT_TRUE(OpenBox()->text().startsWith(message));
   CloseBox();
 
@@ -141,14 +144,14 @@ TEST_F(ErrorScenarioTest, ARunHeldUpByAFailingStepShowsItAgainAPauseAfterEachBox
   QTest::qWait(1000);
   EXPECT_EQ(boxes_.shown, 1) << "a box again before the pause was over";
   // ...and then the failure, which goes on, is shown again.
-  QTRY_COMPARE_WITH_TIMEOUT(boxes_.shown, 2, 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 2; }, 10000));
   EXPECT_TRUE(OpenBox()->text().startsWith(message));
   CloseBox();
 
   // A new run that sticks at the same step shows it too.
   Form1->Button2->Click();
   Form1->Button1->Click();
-  QTRY_COMPARE_WITH_TIMEOUT(boxes_.shown, 3, 10000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 3; }, 10000));
   EXPECT_TRUE(OpenBox()->text().startsWith(message));
   EXPECT_EQ(Form1->Label10->Caption(), "1") << "the new run moved for step 1 only";
   CloseBox();

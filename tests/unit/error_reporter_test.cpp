@@ -57,15 +57,25 @@ struct Event {
   const char* message = "";
   int times = 1;  // ticks in a row, or milliseconds waited
 };
-Event Command(char source, const char* message) { return {Event::Command, source, message}; }
+Event Command(char source, const char* message) {
+  return {Event::Command, source, message};
+}
 Event Tick(char source, const char* message, int times = 1) {
   return {Event::Tick, source, message, times};
 }
-Event GoodTick(char source) { return {Event::GoodTick, source}; }
-Event Close() { return {Event::Close}; }
-Event Wait(std::chrono::milliseconds ms) { return {Event::Wait, 0, "", int(ms.count())}; }
+Event GoodTick(char source) {
+  return {Event::GoodTick, source};
+}
+Event Close() {
+  return {Event::Close};
+}
+Event Wait(std::chrono::milliseconds ms) {
+  return {Event::Wait, 0, "", int(ms.count())};
+}
 // The timer is stopped: it will not tick again.
-Event Disarm(char source) { return {Event::Disarm, source}; }
+Event Disarm(char source) {
+  return {Event::Disarm, source};
+}
 
 struct ReporterCase {
   const char* name;
