@@ -11,14 +11,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/run_state.h"
-#include "app/startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
-#include "platform/recording/recording.h"
-#include "toolkit/application.h"
+#include "forms_fixture.h"
+#include "toolkit/error_reporter.h"
 
 namespace {
+
+using gui_test::kPatienceMs;
+constexpr int kPauseMs = int(toolkit::ErrorReporter::kPauseAfterBox.count());
 
 // QTRY_* and QCOMPARE only return from a failing gtest test without failing
 // it: waits here go through QTest::qWaitFor and gtest's own checks.
@@ -59,18 +60,12 @@ void CloseBox() {
   ASSERT_EQ(OpenBox(), nullptr);
 }
 
-class ErrorScenarioTest : public ::testing::Test {
+class ErrorScenarioTest : public gui_test::FormsFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    platform::recording::Reset();
-    CreateForms();
+    gui_test::FormsFixture::SetUp();
     Form1->show();
-  }
-  void TearDown() override {
-    ClickPhase = ClickX = ClickY = 0;  // the run state outlives the forms
-    DestroyForms();
-    toolkit::ResetApplication();
   }
 
   static void SetStep(int n, const QString& seconds, const QString& x, const QString& y) {
@@ -136,29 +131,29 @@ TEST_F(ErrorScenarioTest, ARunHeldUpByAFailingStepShowsItAgainAPauseAfterEachBox
   const QString message = "'abc' is not a valid integer value.";
 
   Form1->Button1->Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 1; }, kPatienceMs));
   EXPECT_TRUE(OpenBox()->text().startsWith(message));
   CloseBox();
 
   // The pause leaves time to reach Stop or mend the field...
-  QTest::qWait(1000);
+  QTest::qWait(kPauseMs / 2);
   EXPECT_EQ(boxes_.shown, 1) << "a box again before the pause was over";
   // ...and then the failure, which goes on, is shown again.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 2; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 2; }, kPauseMs + kPatienceMs));
   EXPECT_TRUE(OpenBox()->text().startsWith(message));
   CloseBox();
 
   // A new run that sticks at the same step shows it too.
   Form1->Button2->Click();
   Form1->Button1->Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 3; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown == 3; }, kPauseMs + kPatienceMs));
   EXPECT_TRUE(OpenBox()->text().startsWith(message));
   EXPECT_EQ(Form1->Label10->Caption(), "1") << "the new run moved for step 1 only";
   CloseBox();
 
   // Stop within the pause: that failure is over and gets no box.
   Form1->Button2->Click();
-  QTest::qWait(3000);
+  QTest::qWait(kPauseMs + 1000);
   EXPECT_EQ(boxes_.shown, 3);
 }
 
