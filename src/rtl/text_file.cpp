@@ -76,6 +76,14 @@ std::string TemporaryName(const std::string& directory) {
   return name + ".tmp";
 }
 
+// Errors of creating a file in the target's directory where the existing
+// file may still be written in place: no write or search right on the
+// directory, a directory or mount that takes no new names (immutable, read
+// only around a bind-mounted file), a path with no room for the longer name.
+bool RefusesNewFiles(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG;
+}
+
 void CloseQuietly(int& fd) {
   if (fd >= 0) FileCalls::Current().close(fd);
   fd = -1;
@@ -158,46 +166,74 @@ void TextFileReader::Close() {
 TextFileWriter::TextFileWriter(const QString& name) : target_(FollowLinks(PathOf(name))) {
   struct stat st {};
   const bool exists = stat(target_.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) Fail(errno);
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
-    // Root passes every permission check; the write bits still say the
-    // owner wants the file left alone.
-    if ((st.st_mode & 0222) == 0) Fail(EACCES);
-  }
-  if (exists && !S_ISREG(st.st_mode)) {
-    // A FIFO or a device cannot be replaced, only written. Non-blocking so
-    // that a FIFO without a reader fails instead of hanging the program.
-    out_.fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (out_.fd < 0) Fail(errno);
-    if (fcntl(out_.fd, F_SETFL, 0) != 0) Fail(errno);
+  if (!exists) {
+    if (errno != ENOENT) Fail(errno);
+    // The target's own name could be created, so ENOENT means a directory.
+    if (const int error = CreateTemporary()) Fail(error, error == ENOENT);
     return;
   }
-  // The file itself is never opened for writing, so ask as open() would.
-  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+  if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+  // Root passes every permission check; the write bits still say the owner
+  // wants the file left alone.
+  if ((st.st_mode & 0222) == 0) Fail(EACCES);
+  // A FIFO or a device cannot be replaced, only written; a second name of
+  // the file would keep the old steps after a replace.
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+    OpenInPlace();
+    return;
+  }
+  // The replaced file is never opened for writing, so ask as open() would.
+  if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+  if (const int error = CreateTemporary()) {
+    if (!RefusesNewFiles(error)) Fail(error);
+    OpenInPlace();
+    return;
+  }
+  if (!TakeOverOwner(st)) {
+    DiscardTemporary();
+    OpenInPlace();
+    return;
+  }
+  if (fchmod(out_.fd, st.st_mode & 07777) != 0) Fail(errno);
+}
 
+int TextFileWriter::CreateTemporary() {
   const std::string directory = DirectoryOf(target_);
-  for (int attempt = 1; out_.fd < 0; ++attempt) {
+  for (int attempt = 1;; ++attempt) {
     out_.temporary = TemporaryName(directory);
     // 0666 as for any new file, so the umask and default ACLs apply.
     out_.fd =
         open(out_.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (out_.fd >= 0) break;
+    if (out_.fd >= 0) return 0;
     const int error = errno;
     if (error != EEXIST || attempt == 100) {
       out_.temporary.clear();
-      // The target's own name could be created, so ENOENT means a directory.
-      Fail(error, error == ENOENT);
+      return error;
     }
   }
-  if (exists) {
-    // Best effort: only root may give a file away; the group may still fit.
-    if ((st.st_uid != geteuid() || st.st_gid != getegid()) &&
-        fchown(out_.fd, st.st_uid, st.st_gid) != 0) {
-      (void)!fchown(out_.fd, uid_t(-1), st.st_gid);
-    }
-    if (fchmod(out_.fd, st.st_mode & 07777) != 0) Fail(errno);
-  }
+}
+
+bool TextFileWriter::TakeOverOwner(const struct stat& target) {
+  // The temporary belongs to whoever saves, or takes the group of a setgid
+  // directory; only root may give a file away.
+  struct stat made {};
+  if (fstat(out_.fd, &made) != 0) Fail(errno);
+  if (made.st_uid == target.st_uid && made.st_gid == target.st_gid) return true;
+  return fchown(out_.fd, target.st_uid, target.st_gid) == 0;
+}
+
+void TextFileWriter::DiscardTemporary() {
+  CloseQuietly(out_.fd);
+  unlink(out_.temporary.c_str());
+  out_.temporary.clear();
+}
+
+void TextFileWriter::OpenInPlace() {
+  // Non-blocking so that a FIFO without a reader fails instead of hanging
+  // the program.
+  out_.fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (out_.fd < 0) Fail(errno);
+  if (fcntl(out_.fd, F_SETFL, 0) != 0) Fail(errno);
 }
 
 TextFileWriter::Output::~Output() {

@@ -3,6 +3,7 @@
 // message for every operation that fails.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <QByteArray>
@@ -64,12 +65,18 @@ class TextFileReader {
   std::string line_;
 };
 
-// Writes a file so that the previous one survives every failure: the lines
-// go to a temporary file beside the target, which Close() flushes to disk and
-// renames over the target in one step. A symbolic link is written through to
-// the file it names, which keeps its permissions and owner; a target that is
-// not a regular file (a FIFO, a device) is written directly. A file without
-// any write permission bit is read-only here even for root.
+// Writes a file so that the previous one survives every failure where that
+// keeps the file what it was: the lines go to a temporary file beside the
+// target, which Close() flushes to disk and renames over the target in one
+// step, with the target's permissions, owner and group. Where a replace
+// would make it another file, the target is cut to zero length and written
+// in place, as plain writing does (a failure then leaves it cut short): a
+// file with more than one hard link, an owner or group the temporary cannot
+// be given (another user's file, unless the writer is root), a directory in
+// which no file can be created. A symbolic link is written through to the
+// file it names, which keeps its permissions and owner; a target that is not
+// a regular file (a FIFO, a device) is written directly. A file without any
+// write permission bit is read-only here even for root.
 class TextFileWriter {
  public:
   explicit TextFileWriter(const QString& name);
@@ -92,6 +99,13 @@ class TextFileWriter {
     std::string temporary;  // empty when writing the target directly
   };
 
+  // 0 once the temporary is open, else the errno of creating it.
+  int CreateTemporary();
+  // Gives the temporary the target's owner and group; false where the
+  // system refuses.
+  bool TakeOverOwner(const struct stat& target);
+  void DiscardTemporary();
+  void OpenInPlace();
   void Flush();
 
   std::string target_;

@@ -1,10 +1,11 @@
 // Text files at the system-call level: the message chosen for each OS
 // error, the writer's replace-in-one-step with permissions, links and
-// special files, and the failures the file system will not produce on
-// demand (made through the FileCalls seam).
+// special files, where it writes in place instead, and the failures the file
+// system will not produce on demand (made through the FileCalls seam).
 #include "rtl/text_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <functional>
+#include <iostream>
 
 namespace rtl {
 namespace {
@@ -56,16 +59,49 @@ void WriteFile(const QString& path, const std::vector<QByteArray>& lines) {
   writer.Close();
 }
 
+// The user the rights tests save as when they run as root.
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// Runs `save` in a child process as `uid`/`gid` without supplementary groups
+// (no switch when that is the current user) and returns the errno of the
+// EInOutError it threw, 0 when it threw none.
+int SaveAs(uid_t uid, gid_t gid, const std::function<void()>& save) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (uid != geteuid() && (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+                             setresuid(uid, uid, uid) != 0)) {
+      _exit(200);
+    }
+    try {
+      save();
+    } catch (const EInOutError& e) {
+      _exit(e.ErrorCode());
+    } catch (...) {
+      _exit(201);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+struct stat StatOf(const QString& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(QFile::encodeName(path), &st), 0) << path.toStdString();
+  return st;
+}
+
 class TextFileTest : public ::testing::Test {
  protected:
   void TearDown() override { FileCalls::Current() = FileCalls::System(); }
 
   QString Path(const QString& name) const { return dir_.filePath(name); }
   // Everything in the directory, hidden temporaries included.
-  QStringList Entries() const {
-    return QDir(dir_.path())
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                   QDir::Name);
+  QStringList Entries(const QString& sub = ".") const {
+    return QDir(Path(sub)).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   }
 
   QTemporaryDir dir_;
@@ -108,24 +144,82 @@ TEST_F(TextFileTest, WriterRefusesAFileTheUserMayNotWrite) {
   Put(path, "old");
   ASSERT_EQ(chmod(QFile::encodeName(dir_.path()), 0777), 0);
   ASSERT_EQ(chmod(QFile::encodeName(path), 0644), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    int error = 0;
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-    try {
-      WriteFile(path, {"new"});
-    } catch (const EInOutError& e) {
-      error = e.ErrorCode();
-    }
-    _exit(error);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), EACCES);
+  EXPECT_EQ(SaveAs(kNobody, kNogroup, [&] { WriteFile(path, {"new"}); }), EACCES);
   EXPECT_EQ(Contents(path), "old");
   EXPECT_EQ(Entries(), QStringList{"steps.txt"});
+}
+
+// A replace makes a new file: where that would not be the same file to the
+// user (another name for it, another owner, no room for a second file) the
+// writer writes the file in place, and replaces it everywhere else. Rights
+// decide, so as root (which CI is) the save runs as an unprivileged user.
+TEST_F(TextFileTest, WriterWritesInPlaceWhereAReplaceWouldMakeAnotherFile) {
+  enum Whose { kSaver, kOther };
+  struct Case {
+    const char* name;
+    bool root_saves;
+    Whose owner, group;
+    mode_t file_mode, dir_mode;
+    bool second_name;
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"own file", false, kSaver, kSaver, 0640, 0755, false, false},
+      {"writable file in a read-only directory", false, kSaver, kSaver, 0640, 0555, false, true},
+      {"file with a second hard link", false, kSaver, kSaver, 0640, 0755, true, true},
+      {"another user's writable file", false, kOther, kOther, 0666, 0755, false, true},
+      {"own file of a group the saver is not in", false, kSaver, kOther, 0664, 0755, false, true},
+      {"another user's file saved by root", true, kOther, kOther, 0644, 0755, false, false},
+  };
+  const bool root = geteuid() == 0;
+  // The unprivileged saver must reach the rows' directories.
+  ASSERT_EQ(chmod(QFile::encodeName(dir_.path()), 0755), 0);
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool needs_root = c.root_saves || c.owner == kOther || c.group == kOther;
+    if (needs_root && !root) {
+      std::cout << "skipped without root (needs another user): " << c.name << "\n";
+      continue;
+    }
+    const uid_t saver_uid = !root ? geteuid() : c.root_saves ? 0 : kNobody;
+    const gid_t saver_gid = !root ? getegid() : c.root_saves ? 0 : kNogroup;
+    const uid_t other_uid = c.root_saves ? kNobody : 0;
+    const gid_t other_gid = c.root_saves ? kNogroup : 0;
+
+    const QString sub = QString("row%1").arg(++row);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(sub));
+    const QByteArray directory = QFile::encodeName(Path(sub));
+    const QString path = Path(sub + "/steps.txt");
+    const QByteArray file = QFile::encodeName(path);
+    Put(path, "old\r\n");
+    if (root) {
+      ASSERT_EQ(chown(directory, saver_uid, saver_gid), 0);
+      ASSERT_EQ(chown(file, c.owner == kSaver ? saver_uid : other_uid,
+                      c.group == kSaver ? saver_gid : other_gid),
+                0);
+    }
+    ASSERT_EQ(chmod(file, c.file_mode), 0);
+    if (c.second_name) {
+      ASSERT_EQ(link(file, QFile::encodeName(Path(sub + "/copy.txt"))), 0);
+    }
+    const QStringList names = Entries(sub);
+    const struct stat before = StatOf(path);
+    ASSERT_EQ(chmod(directory, c.dir_mode), 0);
+
+    EXPECT_EQ(SaveAs(saver_uid, saver_gid, [&] { WriteFile(path, {"new"}); }), 0);
+    ASSERT_EQ(chmod(directory, 0755), 0);
+    EXPECT_EQ(Contents(path), "new\r\n");
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place) << "true: written in place";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.second_name) {
+      EXPECT_EQ(Contents(Path(sub + "/copy.txt")), "new\r\n");
+    }
+    EXPECT_EQ(Entries(sub), names);
+  }
 }
 
 TEST_F(TextFileTest, WriterWritesAFifoDirectlyAndDoesNotHangWithoutAReader) {
