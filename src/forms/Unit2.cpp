@@ -62,6 +62,8 @@ void TForm2::BuildStep(int n) {
   step.X = new TEdit(box, Numbered("Edit", 3 * n - 1), {96, 16, 33, 21, 1}, "0");
   step.YLabel = new TLabel(box, Numbered("Label", 3 * n), {136, 16, 10, 13}, "Y:");
   step.Y = new TEdit(box, Numbered("Edit", 3 * n), {152, 16, 33, 21, 2}, "0");
+  // Their texts go into the step file, which holds Windows-1250 only.
+  for (TEdit* field : {step.Seconds, step.X, step.Y}) field->LimitToAnsi();
   step.Left =
       new TRadioButton(box, Numbered("RadioButton", 2 * n - 1), {192, 6, 41, 17, 3}, "Left", true);
   step.Right =

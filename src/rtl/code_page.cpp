@@ -65,4 +65,8 @@ QByteArray StringToAnsi(const QString& text) {
   return bytes;
 }
 
+QString AnsiRoundTrip(const QString& text) {
+  return AnsiToString(StringToAnsi(text));
+}
+
 }  // namespace rtl

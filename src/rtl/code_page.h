@@ -18,4 +18,9 @@ QString AnsiToString(QByteArrayView bytes);
 // "?" (one per character, even outside the BMP).
 QByteArray StringToAnsi(const QString& text);
 
+// What of the text survives a round trip through the code page: the text
+// with each character it cannot hold replaced by "?", as a file would hold
+// it. Text that AnsiToString made comes back unchanged.
+QString AnsiRoundTrip(const QString& text);
+
 }  // namespace rtl

@@ -1,10 +1,14 @@
 #include "toolkit/controls.h"
 
 #include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QValidator>
 #include <algorithm>
 #include <limits>
 #include <vector>
 
+#include "rtl/code_page.h"
 #include "toolkit/application.h"
 
 namespace toolkit {
@@ -32,6 +36,25 @@ void CollectFocusChain(QWidget* parent, std::vector<QWidget*>* chain) {
     CollectFocusChain(child, chain);
   }
 }
+
+// QLineEdit runs its validator after every change, whatever made it (keys,
+// input methods, paste, drop, setText), so this one place keeps the field
+// within the code page. A text it changes restarts the undo history (Qt's
+// own rule), which typing never meets: TEdit converts typed text first.
+class AnsiValidator : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& position) const override {
+    QString kept = rtl::AnsiRoundTrip(input);
+    if (kept != input) {
+      // One "?" may stand for two UTF-16 units, so the cursor keeps its
+      // place among characters rather than units.
+      position = int(rtl::AnsiRoundTrip(input.left(position)).size());
+      input = std::move(kept);
+    }
+    return Acceptable;
+  }
+};
 
 }  // namespace
 
@@ -104,9 +127,43 @@ TEdit::TEdit(QWidget* parent, const QString& name, const Placement& placement, c
 void TEdit::SetText(const QString& text) {
   // QLineEdit::setText moves the cursor, drops the selection and the undo
   // history even when the text is unchanged; the 10 ms read-out writes
-  // unchanged texts all the time while the user may be typing.
-  if (text == this->text()) return;
-  setText(text);
+  // unchanged texts all the time while the user may be typing. A text the
+  // field would hold as it stands is such a text too.
+  const QString held = ansi_only_ ? rtl::AnsiRoundTrip(text) : text;
+  if (held == this->text()) return;
+  setText(held);
+}
+
+void TEdit::LimitToAnsi() {
+  ansi_only_ = true;
+  setValidator(new AnsiValidator(this));
+  SetText(text());
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+  const QString held = ansi_only_ ? rtl::AnsiRoundTrip(event->text()) : event->text();
+  if (held == event->text()) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  QKeyEvent fitted(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                   event->nativeVirtualKey(), event->nativeModifiers(), held, event->isAutoRepeat(),
+                   event->count(), event->device());
+  QLineEdit::keyPressEvent(&fitted);
+  event->setAccepted(fitted.isAccepted());
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString& commit = event->commitString();
+  const QString held = ansi_only_ ? rtl::AnsiRoundTrip(commit) : commit;
+  if (held == commit) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  QInputMethodEvent fitted(event->preeditString(), event->attributes());
+  fitted.setCommitString(held, event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(&fitted);
+  event->setAccepted(fitted.isAccepted());
 }
 
 TButton::TButton(QWidget* parent, const QString& name, const Placement& placement,

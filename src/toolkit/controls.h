@@ -67,12 +67,25 @@ class TEdit : public QLineEdit {
  public:
   TEdit(QWidget* parent, const QString& name, const Placement& placement, const QString& text);
   QString Text() const { return text(); }
+  // Sets the text as the field would hold it (see LimitToAnsi).
   void SetText(const QString& text);
   TColor Color() const { return color_.Get(); }
   void SetColor(TColor color) { color_.Set(color); }
 
+  // Makes an 8-bit field of it, for text that goes into the Windows-1250
+  // step file: a character the code page cannot hold becomes "?" as it is
+  // typed, pasted or set, so the field shows what the file will hold.
+  void LimitToAnsi();
+
+ protected:
+  // Typed text is made to fit before the field takes it, so that undo goes
+  // on as for any text; the validator's late fix would restart the history.
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+
  private:
   ColorProperty color_;
+  bool ansi_only_ = false;
 };
 
 // Caption and checked state shared by push, check and radio buttons.

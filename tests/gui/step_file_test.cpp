@@ -1,7 +1,8 @@
 // Save and Load of the step file through the main window: the exact bytes
 // written, what each kind of file loads into the 40 steps, the round trip of
-// every byte, and the errors that leave the file, the steps, the save guard
-// and the status line as they were.
+// every byte, the step fields that hold only what the file can, and the
+// errors that leave the file, the steps, the save guard and the status line
+// as they were.
 #include "storage/step_file.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <functional>
@@ -222,6 +226,81 @@ TEST_F(StepFileTest, EveryByteAndCzechTextSurviveSaveAndLoad) {
   for (int n = 1; n <= TForm2::kSteps; ++n) SetStep(n, {"x", "x", "x"});
   ASSERT_EQ(Load(), "");
   EXPECT_EQ(Snapshot(), steps);
+}
+
+// Types the text one character (a pair of surrogates is one) per key press,
+// as a keyboard layout with those letters would.
+void Type(QWidget* field, const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text.mid(i, length));
+    QApplication::sendEvent(field, &press);
+    i += length - 1;
+  }
+}
+
+// A step field holds only what the file can: each character Windows-1250
+// lacks turns into "?" however it comes in, with the cursor behind what came
+// in. The file-name field keeps any character a Linux name may hold.
+TEST_F(StepFileTest, StepFieldsHoldWhatTheFileWillHold) {
+  const QString typed = QStringLiteral("\u20ac\u0436\U0001F600\u0159");  // "€ж😀ř"
+  struct Case {
+    const char* name;
+    std::function<void(toolkit::TEdit*)> enter;
+    QString step_field;  // starting from "0", the cursor at its end
+    bool undo_restores;
+  };
+  const Case cases[] = {
+      {"typed", [&](toolkit::TEdit* f) { Type(f, typed); }, QStringLiteral("0\u20ac??\u0159"),
+       true},
+      {"from an input method",
+       [&](toolkit::TEdit* f) {
+         QInputMethodEvent commit;
+         commit.setCommitString(typed);
+         QApplication::sendEvent(f, &commit);
+       },
+       QStringLiteral("0\u20ac??\u0159"), true},
+      {"pasted",
+       [&](toolkit::TEdit* f) {
+         QApplication::clipboard()->setText(typed);
+         f->paste();
+       },
+       QStringLiteral("0\u20ac??\u0159"), false},
+      {"inserted", [&](toolkit::TEdit* f) { f->insert(typed); }, QStringLiteral("0\u20ac??\u0159"),
+       false},
+      {"set", [&](toolkit::TEdit* f) { f->SetText(typed); }, QStringLiteral("\u20ac??\u0159"),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    toolkit::TEdit* field = Form2->Edit(41);
+    field->SetText("0");
+    field->setCursorPosition(1);
+    c.enter(field);
+    EXPECT_EQ(field->Text(), c.step_field);
+    EXPECT_EQ(field->cursorPosition(), c.step_field.size());
+    if (c.undo_restores) {
+      field->undo();
+      EXPECT_EQ(field->Text(), "0");
+    }
+
+    Form1->Edit3->SetText("");
+    c.enter(Form1->Edit3);
+    EXPECT_EQ(Form1->Edit3->Text(), typed);
+  }
+
+  // A write of what the field already shows leaves the user's cursor alone.
+  toolkit::TEdit* field = Form2->Edit(120);
+  field->SetText(QStringLiteral("\u20ac\u0436"));
+  EXPECT_EQ(field->Text(), QStringLiteral("\u20ac?"));
+  field->setCursorPosition(1);
+  field->SetText(QStringLiteral("\u20ac\u0436"));
+  EXPECT_EQ(field->cursorPosition(), 1);
+
+  // So the field shows before Save what Save writes.
+  Form1->Edit3->SetText(Path("data"));
+  ASSERT_EQ(Save(), "");
+  EXPECT_TRUE(FileBytes().endsWith("\x80?\r\n1\r\n"));
 }
 
 TEST_F(StepFileTest, ALongLineLoadsAndSavesWhole) {

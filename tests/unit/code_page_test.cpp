@@ -1,6 +1,6 @@
 // Windows-1250 in both directions: every byte survives a round trip, the
 // table agrees with the system's converter, and what the code page cannot
-// hold is written as "?".
+// hold is written, and shown, as "?".
 #include "rtl/code_page.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +56,15 @@ TEST(CodePageTest, CharactersWithoutAByteBecomeOneQuestionMarkEach) {
   for (const Case& c : cases) {
     EXPECT_EQ(StringToAnsi(c.text), c.bytes) << c.text.toStdString();
   }
+}
+
+// What an 8-bit field shows: every character a byte decodes to stays, each
+// other character (a pair of surrogates is one) becomes one "?".
+TEST(CodePageTest, ARoundTripKeepsWhatTheCodePageHoldsAndMarksTheRest) {
+  const QString every_byte = AnsiToString(AllBytes());
+  EXPECT_EQ(AnsiRoundTrip(every_byte), every_byte);
+  const QString others = QStringLiteral("\u20ac\u0436 \U0001F600\u00ff") + QChar(0xDC00) + "x";
+  EXPECT_EQ(AnsiRoundTrip(others), QStringLiteral("\u20ac? ???x"));
 }
 
 }  // namespace
