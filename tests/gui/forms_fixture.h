@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "app/run_state.h"
 #include "app/startup.h"
 #include "platform/recording/recording.h"
@@ -16,6 +18,19 @@ namespace gui_test {
 // test returns as soon as its condition holds, and how soon that is belongs
 // in bench/, not in a verdict.
 constexpr int kPatienceMs = 5000;
+
+// Runs the event loop until `condition` holds, for kPatienceMs at most, and
+// fails the test (returning from it) when it never does. Qt's QTRY_, QVERIFY
+// and QCOMPARE report to QTestLib, which a GoogleTest run never reads: a
+// failure of theirs only returns, and the test passes.
+#define ASSERT_SOON(condition)                                                           \
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, ::gui_test::kPatienceMs)) \
+      << "never came: " #condition
+#define ASSERT_SOON_EQ(actual, expected)                                                    \
+  do {                                                                                      \
+    (void)QTest::qWaitFor([&] { return (actual) == (expected); }, ::gui_test::kPatienceMs); \
+    ASSERT_EQ(actual, expected);                                                            \
+  } while (false)
 
 // Creates the windows as start-up does (the click-step window shows itself)
 // and leaves nothing behind for the next test: the desktop's recording, the

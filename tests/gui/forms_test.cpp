@@ -126,7 +126,7 @@ TEST_F(FormsTest, FortyStepsInTheirGridWithDesignValuesAndNames) {
   // brings the other three columns into view.
   EXPECT_EQ(Form2->Client()->size(), QSize(993, 401));
   QScrollBar* bar = Form2->ScrollArea()->horizontalScrollBar();
-  QTRY_VERIFY(bar->isVisible());
+  ASSERT_SOON(bar->isVisible());
   bar->setValue(bar->maximum());
   EXPECT_GE(bar->maximum(), 993 - 256);
 }
@@ -187,7 +187,7 @@ TEST_F(FormsTest, OptionsWindowHasItsFullLayout) {
 
 TEST_F(FormsTest, PointerReadOutFollowsThePointer) {
   platform::recording::SetPointer(321, 45);
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString("321"), gui_test::kPatienceMs);
+  ASSERT_SOON_EQ(Form1->Edit1->Text(), QString("321"));
   EXPECT_EQ(Form1->Edit2->Text(), "45");
   // A failed read shows the last position.
   platform::recording::SetGetCursorPosFails(true);
@@ -196,16 +196,16 @@ TEST_F(FormsTest, PointerReadOutFollowsThePointer) {
   EXPECT_EQ(Form1->Edit1->Text(), "321");
   platform::recording::SetGetCursorPosFails(false);
   platform::recording::SetPointer(-3, 0);
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString("-3"), gui_test::kPatienceMs);
+  ASSERT_SOON_EQ(Form1->Edit1->Text(), QString("-3"));
   EXPECT_EQ(Form1->Edit2->Text(), "0");
 }
 
 TEST_F(FormsTest, SaveFollowsItsGuardWithinAFewTicks) {
-  QTRY_VERIFY_WITH_TIMEOUT(!Form1->Button4->isEnabled(), gui_test::kPatienceMs);
+  ASSERT_SOON(!Form1->Button4->isEnabled());
   Form1->CheckBox1->SetChecked(true);
-  QTRY_VERIFY_WITH_TIMEOUT(Form1->Button4->isEnabled(), gui_test::kPatienceMs);
+  ASSERT_SOON(Form1->Button4->isEnabled());
   Form1->CheckBox1->SetChecked(false);
-  QTRY_VERIFY_WITH_TIMEOUT(!Form1->Button4->isEnabled(), gui_test::kPatienceMs);
+  ASSERT_SOON(!Form1->Button4->isEnabled());
 }
 
 TEST_F(FormsTest, SecondsCounterCountsOnlyWhileItsTimerRuns) {

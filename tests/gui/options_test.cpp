@@ -162,20 +162,18 @@ TEST_F(OptionsTest, NeverComparesNothingAndTheOtherCounterIsNotLookedAt) {
 TEST_F(OptionsTest, ALimitOfZeroStopsWithinATickAlsoWhenIdleAndKeepsStopping) {
   Form3->Edit1->SetText("0");
   Form3->RadioButton3->SetChecked(true);
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"),
-                            gui_test::kPatienceMs);
+  ASSERT_SOON_EQ(Form1->Label5->Caption(), QString("Clicks Stoped"));
   // The condition holds on: a status message written meanwhile is replaced.
   Form1->Label5->SetCaption("Data saved");
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"),
-                            gui_test::kPatienceMs);
+  ASSERT_SOON_EQ(Form1->Label5->Caption(), QString("Clicks Stoped"));
 }
 
 TEST_F(OptionsTest, AnEmptyLimitTurnsRedAndBackWithItsFirstCharacter) {
   Form3->Edit2->SetText("");
-  QTRY_COMPARE_WITH_TIMEOUT(Form3->Edit2->Color(), clRed, gui_test::kPatienceMs);
+  ASSERT_SOON_EQ(Form3->Edit2->Color(), clRed);
   EXPECT_EQ(Form3->Edit1->Color(), clWindow);
   Form3->Edit2->SetText("x");
-  QTRY_COMPARE_WITH_TIMEOUT(Form3->Edit2->Color(), clWindow, gui_test::kPatienceMs);
+  ASSERT_SOON_EQ(Form3->Edit2->Color(), clWindow);
 }
 
 TEST_F(OptionsTest, TransparentWindowsKeyOutAllThreeWindowsAndBack) {
@@ -206,8 +204,7 @@ TEST_F(OptionsTest, AutostopOnClicksStopsAtTheMoveBeforeTheClick) {
   Form2->TimerTimer(2);  // step 2 at 0 s: passed over
   for (int n = 3; n <= 40; ++n) Form2->TimerTimer(n);
   Form2->TimerTimer(1);  // move 2: the counter reads "2"
-  QTRY_COMPARE_WITH_TIMEOUT(Form1->Label5->Caption(), QString("Clicks Stoped"),
-                            gui_test::kPatienceMs);
+  ASSERT_SOON_EQ(Form1->Label5->Caption(), QString("Clicks Stoped"));
   EXPECT_FALSE(Form2->Timer(1)->Enabled());
   int clicks = 0;
   for (const auto& call : platform::recording::Calls()) {

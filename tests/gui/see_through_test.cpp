@@ -86,7 +86,7 @@ class SwitchOrderTest : public SeeThroughTest, public ::testing::WithParamInterf
 TEST_P(SwitchOrderTest, OnCutsTheKeyColourAwayAndOffShowsTheWholeWindowAgain) {
   ShowForm();
   Switch(true, GetParam());
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(!form->mask().isEmpty());
   struct Place {
     const char* what;
     QPoint point;
@@ -106,12 +106,12 @@ TEST_P(SwitchOrderTest, OnCutsTheKeyColourAwayAndOffShowsTheWholeWindowAgain) {
 
   // Another key leaves nothing to cut; the key back cuts again.
   form->SetTransparentColorValue(clRed);
-  QTRY_VERIFY_WITH_TIMEOUT(form->mask().isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(form->mask().isEmpty());
   form->SetTransparentColorValue(clMaroon);
-  QTRY_VERIFY_WITH_TIMEOUT(!Shown(form.get(), {180, 140}), gui_test::kPatienceMs);
+  ASSERT_SOON(!Shown(form.get(), {180, 140}));
 
   Switch(false, GetParam());
-  QTRY_VERIFY_WITH_TIMEOUT(form->mask().isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(form->mask().isEmpty());
   Settle();
   EXPECT_TRUE(form->mask().isEmpty()) << "a late look at the pixels cut the window again";
   EXPECT_EQ(form->grab().toImage().pixel(180, 140), ColorToQColor(clBtnFace).rgb());
@@ -127,7 +127,7 @@ TEST_F(SeeThroughTest, UnchangedWritesAndRepaintsWhileOffCostNothing) {
   for (QWidget* child : form->findChildren<QWidget*>()) child->installEventFilter(&counter);
 
   Switch(true, true);
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(!form->mask().isEmpty());
   Settle();
   const int grabs_on = Grabs();
   counter.paints = 0;
@@ -155,16 +155,16 @@ TEST_F(SeeThroughTest, UnchangedWritesAndRepaintsWhileOffCostNothing) {
 TEST_F(SeeThroughTest, ALabelsNewTextIsMaskedAfterTheSettlingTimeAndABurstSharesFewLooks) {
   ShowForm();
   Switch(true, true);
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(!form->mask().isEmpty());
   Settle();
   const QRect text_area(30, 134, 60, 13);
   ASSERT_TRUE(form->mask().intersected(text_area).isEmpty());
 
   label->SetCaption("WWWWWWWWWWWW");
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().intersected(text_area).isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(!form->mask().intersected(text_area).isEmpty());
   // A shorter text leaves key pixels where the letters were.
   label->SetCaption("A");
-  QTRY_VERIFY_WITH_TIMEOUT(form->mask().intersected(text_area).isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(form->mask().intersected(text_area).isEmpty());
 
   // A look that falls into event-loop pass i happened after pass i-1 began,
   // so two looks seen in passes i <= j lie at most stamps[j] - stamps[i-1]
@@ -188,7 +188,7 @@ TEST_F(SeeThroughTest, ALabelsNewTextIsMaskedAfterTheSettlingTimeAndABurstShares
         << "looks " << k - 1 << " and " << k << " of the burst less than a settling time apart";
   }
   label->SetCaption("WWWWWWWWWWWW");
-  QTRY_VERIFY_WITH_TIMEOUT(!form->mask().intersected(text_area).isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(!form->mask().intersected(text_area).isEmpty());
 }
 
 TEST_F(SeeThroughTest, AHiddenWindowIsLookedAtWhenShownBeforeItIsMapped) {
@@ -206,11 +206,11 @@ TEST_F(SeeThroughTest, AWindowAllInTheKeyColourShowsNothingAndOneWithoutItHasNoM
   bare.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&bare));
   bare.SetTransparentColor(true);
-  QTRY_VERIFY_WITH_TIMEOUT(bare.SeeThrough().Grabs() > 0, gui_test::kPatienceMs);
+  ASSERT_SOON(bare.SeeThrough().Grabs() > 0);
   EXPECT_TRUE(bare.mask().isEmpty());
 
   bare.SetColor(clMaroon);
-  QTRY_VERIFY_WITH_TIMEOUT(!bare.mask().isEmpty(), gui_test::kPatienceMs);
+  ASSERT_SOON(!bare.mask().isEmpty());
   EXPECT_TRUE(bare.mask().intersected(bare.rect()).isEmpty());
 }
 
@@ -271,7 +271,7 @@ class ClickStepWindowTest : public gui_test::FormsFixture {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
     Form3->CheckBox1->SetChecked(true);
     Form3->Timer1Timer();
-    QTRY_VERIFY_WITH_TIMEOUT(!Form2->mask().isEmpty(), gui_test::kPatienceMs);
+    ASSERT_SOON(!Form2->mask().isEmpty());
   }
 };
 
@@ -297,14 +297,14 @@ TEST_F(ClickStepWindowTest, TheMaskFollowsScrollingAndResizing) {
   const QPoint step11_seconds(265, 26);
   ASSERT_FALSE(Shown(Form2, step11_seconds));
   Form2->resize(400, 452);
-  QTRY_VERIFY_WITH_TIMEOUT(Shown(Form2, step11_seconds), gui_test::kPatienceMs);
+  ASSERT_SOON(Shown(Form2, step11_seconds));
   EXPECT_FALSE(Shown(Form2, {300, 420}));
 
   // Scrolled 100 pixels to the right, step 1's box ends at 149.
   const QPoint right_of_step1(200, 34);
   ASSERT_TRUE(Shown(Form2, right_of_step1));
   Form2->ScrollArea()->horizontalScrollBar()->setValue(100);
-  QTRY_VERIFY_WITH_TIMEOUT(!Shown(Form2, right_of_step1), gui_test::kPatienceMs);
+  ASSERT_SOON(!Shown(Form2, right_of_step1));
   EXPECT_TRUE(Shown(Form2, {120, 34}));
   EXPECT_TRUE(Shown(Form2, {160, 26})) << "step 11's seconds field";
 }

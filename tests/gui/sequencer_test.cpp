@@ -365,9 +365,7 @@ TEST_F(SequencerTest, EachStepTimerPlaysItsOwnStep) {
   for (int n : {2, 17, 40}) {
     SetStep(n, "0", "0", "0");  // passed over: one tick, then the next step's timer
     Arm(n, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(Status(),
-                              QStringLiteral("Click %1. Wait for Click %2").arg(n).arg(n % 40 + 1),
-                              gui_test::kPatienceMs);
+    ASSERT_SOON_EQ(Status(), QStringLiteral("Click %1. Wait for Click %2").arg(n).arg(n % 40 + 1));
     Form2->Timer(n % 40 + 1)->SetEnabled(false);
   }
 }

@@ -69,7 +69,7 @@ TEST_F(TimerTest, IntervalZeroNeverTicksEvenWhenEnabled) {
   QTest::qWait(30);
   EXPECT_EQ(ticks, 0);
   timer->SetInterval(1);
-  QTRY_VERIFY_WITH_TIMEOUT(ticks > 0, 1000);
+  ASSERT_SOON(ticks > 0);
 }
 
 TEST_F(TimerTest, IntervalsBeyondTheUnderlyingTimerAreClampedNotWrapped) {
@@ -94,7 +94,7 @@ TEST_F(TimerTest, AFailingHandlerKeepsTheTimerTicking) {
     ++ticks;
     throw std::runtime_error("tick failed");
   });
-  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, 2000);
+  ASSERT_SOON(ticks >= 20);
   EXPECT_TRUE(timer->Running());
   EXPECT_TRUE(toolkit::Application().Errors().BoxOpen());
 }
@@ -112,24 +112,24 @@ TEST_F(TimerTest, AProgramStatePollerSleepsWhileNothingHappensAndRunsAtOnceWhenS
   int samples = 0;
   sampler->SetOnTimer([&] { ++samples; });
 
-  QTRY_VERIFY_WITH_TIMEOUT(poller->Sleeping(), gui_test::kPatienceMs);
+  ASSERT_SOON(poller->Sleeping());
   const int asleep_at = ticks;
   // Samples of the outside world go on meanwhile, and are no activity.
   const int samples_at = samples;
-  QTRY_VERIFY_WITH_TIMEOUT(samples >= samples_at + 5, gui_test::kPatienceMs);
+  ASSERT_SOON(samples >= samples_at + 5);
   EXPECT_LE(ticks, asleep_at + 1) << "an idle program must not be woken every millisecond";
 
   // An ordinary handler (a button, a step timer) may change what it mirrors.
   QObject button;
   toolkit::Application().RunHandler(&button, [] {});
   // Asleep, it would never tick again: any tick at all shows the wake-up.
-  QTRY_VERIFY_WITH_TIMEOUT(ticks > asleep_at, gui_test::kPatienceMs);
-  QTRY_VERIFY_WITH_TIMEOUT(poller->Sleeping(), gui_test::kPatienceMs);
+  ASSERT_SOON(ticks > asleep_at);
+  ASSERT_SOON(poller->Sleeping());
 
   // So may any event, such as the user's click or key.
   const int before_event = ticks;
   QCoreApplication::postEvent(&button, new QEvent(QEvent::User));
-  QTRY_VERIFY_WITH_TIMEOUT(ticks > before_event, gui_test::kPatienceMs);
+  ASSERT_SOON(ticks > before_event);
   delete sampler;
 }
 
@@ -141,7 +141,7 @@ TEST_F(TimerTest, APollerWhoseTickSetsOffAHandlerKeepsTicking) {
     ++ticks;
     toolkit::Application().RunHandler(&stop_button, [] {});
   });
-  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, 1000);
+  ASSERT_SOON(ticks >= 20);
   EXPECT_FALSE(watcher->Sleeping());
 }
 
@@ -153,16 +153,19 @@ TEST_F(TimerTest, AnOutsideWorldSamplerSlowsDownAfterAQuietSecondAndSpeedsUpOnAc
   auto* sampler = new TTimer(&owner, "Timer1", toolkit::TPolls::OutsideWorld);
   sampler->SetInterval(20);
   sampler->SetOnTimer([this] { ++ticks; });
-  QTRY_VERIFY_WITH_TIMEOUT(sampler->SlowedDown(), 3000);
+  ASSERT_SOON(sampler->SlowedDown());
   EXPECT_EQ(sampler->PlatformInterval(), 100);
   EXPECT_EQ(sampler->Interval(), 20u);
 
+  // The event wakes it as it is delivered: due now, at its own rate again.
   const int before = ticks;
   QObject target;
-  QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-  QTRY_VERIFY_WITH_TIMEOUT(ticks > before, 30);
+  QEvent event(QEvent::User);
+  QCoreApplication::sendEvent(&target, &event);
   EXPECT_FALSE(sampler->SlowedDown());
   EXPECT_EQ(sampler->PlatformInterval(), 20);
+  EXPECT_LE(sampler->RemainingMs(), 0);
+  ASSERT_SOON(ticks > before);
 }
 
 }  // namespace
@@ -191,7 +194,7 @@ TEST_F(TimerTest, ACountdownStartedInATickCountsFromThatTicksDueTimeUnlessAPerio
     (ticks == 1 ? left_on_time : left_after_stall) = next->RemainingMs();
     next->SetEnabled(false);
   });
-  QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 2000);
+  ASSERT_SOON(ticks >= 2);
   delete first;
   // 15 ms of the 30 had gone by in the handler of the tick that armed it.
   EXPECT_LE(left_on_time, 16);
