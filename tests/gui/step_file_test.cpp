@@ -23,10 +23,10 @@
 #include <functional>
 
 #include "app/run_state.h"
-#include "app/startup.h"
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "forms_fixture.h"
 #include "platform/recording/recording.h"
 #include "rtl/code_page.h"
 #include "rtl/text_file.h"
@@ -49,21 +49,18 @@ void PrintTo(const StepState& s, std::ostream* os) {
 
 const QByteArray kDefaultRecord = "0\r\n0\r\n0\r\n1\r\n";
 
-class StepFileTest : public ::testing::Test {
+class StepFileTest : public gui_test::FormsFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    platform::recording::Reset();
-    CreateForms();
+    gui_test::FormsFixture::SetUp();
     Form1->show();
     Form1->Edit3->SetText(Path("data"));
     Form1->Label5->SetCaption("before");
   }
   void TearDown() override {
     rtl::FileCalls::Current() = rtl::FileCalls::System();
-    ClickPhase = ClickX = ClickY = 0;  // a run may have ticked
-    DestroyForms();
-    toolkit::ResetApplication();
+    gui_test::FormsFixture::TearDown();
   }
 
   QString Path(const QString& name) const { return dir_.filePath(name); }
