@@ -10,6 +10,9 @@ packages=(
   # Debian 12, named here so the need survives a change of that dependency.
   libgl-dev
   libx11-dev libxtst-dev libxcb1-dev
+  # Raw pointer events (XInput 2) and the server's clock (SYNC), which the
+  # pointer read-out listens to instead of polling.
+  libxi-dev libxcb-sync-dev
   # libgtest-dev alone lacks GTest::gmock, which the e2e tests link.
   libgtest-dev libgmock-dev googletest
   # The e2e tests and run.sh's fallback need an X server and its tools.

@@ -16,6 +16,7 @@ class ActivityMonitor : public QObject {
  public:
   uint64_t count = 0;
   std::vector<TTimer*> sleepers;
+  std::vector<const QObject*> ignored;
   QCoreApplication* watched = nullptr;
 
   void Note() {
@@ -34,9 +35,11 @@ class ActivityMonitor : public QObject {
     watched = app;
   }
 
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* receiver, QEvent* event) override {
     // Timer ticks are accounted for by the handlers they run.
-    if (event->type() != QEvent::Timer) Note();
+    if (event->type() == QEvent::Timer) return false;
+    if (std::find(ignored.begin(), ignored.end(), receiver) != ignored.end()) return false;
+    Note();
     return false;
   }
 };
@@ -48,6 +51,15 @@ ActivityMonitor& Monitor() {
 }
 
 }  // namespace
+
+void IgnoreEventsTo(const QObject* receiver) {
+  Monitor().ignored.push_back(receiver);
+}
+
+void StopIgnoringEventsTo(const QObject* receiver) {
+  auto& ignored = Monitor().ignored;
+  ignored.erase(std::remove(ignored.begin(), ignored.end(), receiver), ignored.end());
+}
 
 uint64_t ActivityCount() {
   return Monitor().count;

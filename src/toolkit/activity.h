@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class QObject;
+
 namespace toolkit {
 
 class TTimer;
@@ -15,5 +17,10 @@ void NoteActivity();
 // `timer` is woken (TTimer::Wake) at the next activity, once.
 void WakeOnActivity(TTimer* timer);
 void ForgetSleeper(TTimer* timer);
+
+// Events delivered to `receiver` are not activity: they bring news of the
+// world outside, which only that news's own listeners act on.
+void IgnoreEventsTo(const QObject* receiver);
+void StopIgnoringEventsTo(const QObject* receiver);
 
 }  // namespace toolkit

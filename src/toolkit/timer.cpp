@@ -6,6 +6,7 @@
 #include "rtl/exception.h"
 #include "toolkit/activity.h"
 #include "toolkit/application.h"
+#include "toolkit/outside_world.h"
 
 namespace toolkit {
 
@@ -32,10 +33,12 @@ TTimer::TTimer(QObject* owner, const QString& name, TPolls polls) : QObject(owne
   timer_.setTimerType(Qt::PreciseTimer);
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+  if (polls_ == TPolls::OutsideWorld) ListenForSampler(this);
 }
 
 TTimer::~TTimer() {
   if (sleeping_ || slowed_) ForgetSleeper(this);
+  if (polls_ == TPolls::OutsideWorld) StopListeningFor(this);
 }
 
 void TTimer::SetInterval(uint32_t milliseconds) {
@@ -92,6 +95,15 @@ void TTimer::Wake() {
   timer_.start(0);
 }
 
+void TTimer::HearOutside() {
+  if (sleeping_) {
+    ForgetSleeper(this);
+    Wake();
+    return;
+  }
+  heard_outside_ = true;
+}
+
 void TTimer::Tick() {
   const Clock::time_point due = due_;
   // A countdown that spans several platform maxima simply ticks at each.
@@ -116,8 +128,9 @@ void TTimer::Tick() {
     }
     return;
   }
-  if (after != activity_seen_) {
+  if (after != activity_seen_ || heard_outside_) {
     activity_seen_ = after;
+    heard_outside_ = false;
     quiet_ticks_ = 0;
     return;
   }
@@ -125,6 +138,12 @@ void TTimer::Tick() {
   constexpr uint64_t kSlowdown = 5;
   if (!slowed_ && timer_.isActive() &&
       ++quiet_ticks_ >= std::max<int64_t>(1, kQuietSpellMs / int64_t(period_))) {
+    if (OutsideWorldHeard()) {
+      timer_.stop();
+      sleeping_ = true;
+      WaitForActivity();
+      return;
+    }
     period_ = ToPlatform(uint64_t(period_) * kSlowdown);
     ArmFrom(due);
     slowed_ = true;

@@ -23,11 +23,13 @@ enum class TPolls {
   // mirrors is as current as with ticking, without waking an idle program
   // every interval.
   ProgramState,
-  // The handler samples the world outside (the pointer), so it must tick
-  // on its own; its ticks are not activity, but what they change on screen
-  // is. After a second in which nothing happened at all it samples at a
-  // fifth of its rate, and at its own rate again from the first activity:
-  // an idle program is woken 20 times a second instead of 100.
+  // The handler samples the world outside (the pointer); its ticks are not
+  // activity, but what they change on screen is. It ticks at its own rate
+  // while anything happens. After a second in which nothing happened at all
+  // it sleeps where the desktop's input listener can tell it of the outside
+  // world's changes (outside_world.h), and runs at once at the first event
+  // heard or activity. Without a listener it samples at a fifth of its rate
+  // instead, and at its own rate again from the first activity.
   OutsideWorld,
 };
 
@@ -50,6 +52,9 @@ class TTimer : public QObject {
 
   // Called on activity after this poller went to sleep or slowed down.
   void Wake();
+  // Called by the input listener on news from outside: wakes a sleeping
+  // sampler and keeps an awake one from falling asleep.
+  void HearOutside();
 
   // What the underlying timer is doing, for diagnostics and tests.
   bool Running() const { return timer_.isActive(); }
@@ -78,6 +83,7 @@ class TTimer : public QObject {
   // Activity count at this sampler's last tick, and how long it has stood.
   uint64_t activity_seen_ = 0;
   int quiet_ticks_ = 0;
+  bool heard_outside_ = false;
   std::function<void()> on_timer_;
 };
 

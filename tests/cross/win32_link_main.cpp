@@ -3,6 +3,7 @@
 // link fails when one has no definition or a system function it calls is
 // missing from the import libraries.
 #include "platform/input.h"
+#include "platform/input_listener.h"
 #include "platform/window_key.h"
 
 int main(int argc, char**) {
@@ -13,5 +14,6 @@ int main(int argc, char**) {
   platform::GetCursorPos(&point);
   platform::SetCursorPos(point.x, point.y);
   platform::mouse_event(platform::MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  if (platform::OpenInputListener({}, nullptr)) return 2;
   return platform::SetWindowColourKey(0, true, 0) ? 0 : 1;
 }

@@ -1,5 +1,7 @@
-// The main window's pointer read-out against a real X server: a pointer
-// moved by another client shows in Edit1/Edit2 within a few 10 ms ticks.
+// The main window's pointer read-out against a real X server: once it has
+// fallen asleep after a still spell, a pointer moved by another client shows
+// in Edit1/Edit2, through the raw motion it hears or, for a warp, which no
+// device reports, through the listener's own look at the pointer.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -9,29 +11,68 @@
 #include "forms/Unit1.h"
 #include "in_process.h"
 #include "toolkit/application.h"
+#include "toolkit/outside_world.h"
 #include "x_harness.h"
 
 namespace {
 
+using platform::InputEventKind;
+
+// Clear of the program's windows, so that moving there gives the program no
+// event of its own: only the listener can wake the read-out.
+constexpr std::pair<int, int> kPoints[] = {{0, 0}, {1279, 1023}, {17, 900}, {640, 3}};
+
+// Bounds that only catch a read-out that never comes; bench/readout_latency
+// measures how soon it comes.
+constexpr int kHangMs = 5000;
+
 class ReadoutTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CreateForms();
-    Form1->show();
-  }
   void TearDown() override {
     DestroyForms();
     toolkit::ResetApplication();
+    toolkit::SetPointerCheckInterval(toolkit::kDefaultPointerCheckMs);
   }
+  void ShowForms() {
+    CreateForms();
+    Form1->show();
+    ASSERT_TRUE(toolkit::OutsideWorldHeard()) << "Xvfb has XInput 2.2 and SYNC";
+  }
+  // Waits until the read-out sleeps; then nothing but the listener wakes it.
+  void WaitForStillness() { QTRY_VERIFY_WITH_TIMEOUT(Form1->Timer1->Sleeping(), kHangMs); }
+  void ExpectReadout(int x, int y) {
+    QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString::number(x), kHangMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit2->Text(), QString::number(y), kHangMs);
+  }
+
+  e2e::XObserver observer{e2e::InProcessServer().display()};
 };
 
-TEST_F(ReadoutTest, FollowsAPointerMovedByAnotherClient) {
-  e2e::XObserver observer(e2e::InProcessServer().display());
-  const std::pair<int, int> points[] = {{0, 0}, {1279, 1023}, {17, 900}, {640, 3}};
-  for (const auto& [x, y] : points) {
+TEST_F(ReadoutTest, XTestMotionByAnotherClientWakesTheReadoutThroughRawEvents) {
+  // The look at the pointer put off for an hour: what wakes the read-out
+  // must be the motion itself.
+  toolkit::SetPointerCheckInterval(3'600'000);
+  ASSERT_NO_FATAL_FAILURE(ShowForms());
+  for (const auto& [x, y] : kPoints) {
+    WaitForStillness();
+    const uint64_t heard = toolkit::HeardCount(InputEventKind::RawMotion);
+    observer.MovePointer(x, y);
+    ExpectReadout(x, y);
+    EXPECT_GT(toolkit::HeardCount(InputEventKind::RawMotion), heard) << x << "," << y;
+  }
+}
+
+TEST_F(ReadoutTest, AWarpByAnotherClientIsCaughtByTheLookAtThePointer) {
+  ASSERT_NO_FATAL_FAILURE(ShowForms());
+  for (const auto& [x, y] : kPoints) {
+    WaitForStillness();
+    const uint64_t found = toolkit::HeardCount(InputEventKind::PointerMoved);
+    const uint64_t raw = toolkit::HeardCount(InputEventKind::RawMotion);
     observer.WarpPointer(x, y);
-    QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString::number(x), 100);
-    QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit2->Text(), QString::number(y), 100);
+    ExpectReadout(x, y);
+    EXPECT_GT(toolkit::HeardCount(InputEventKind::PointerMoved), found) << x << "," << y;
+    EXPECT_EQ(toolkit::HeardCount(InputEventKind::RawMotion), raw)
+        << "a warp is no device's motion";
   }
 }
 

@@ -519,6 +519,12 @@ void XObserver::WarpPointer(int x_position, int y_position) {
   XSync(x, False);
 }
 
+void XObserver::MovePointer(int x_position, int y_position) {
+  Display* x = connection_.get();
+  XTestFakeMotionEvent(x, DefaultScreen(x), x_position, y_position, CurrentTime);
+  XSync(x, False);
+}
+
 void XObserver::Click(int x_position, int y_position, unsigned int button) {
   Display* x = connection_.get();
   XTestFakeMotionEvent(x, DefaultScreen(x), x_position, y_position, CurrentTime);

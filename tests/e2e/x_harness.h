@@ -169,8 +169,11 @@ class XObserver {
 
   // The pointer's root position as the server has it.
   std::pair<int, int> PointerPosition();
-  // Real X requests, waited for (XSync) before returning.
+  // Real X requests, waited for (XSync) before returning. WarpPointer moves
+  // the pointer as a program does, which no input device reports;
+  // MovePointer moves it through XTest, as a device would.
   void WarpPointer(int x, int y);
+  void MovePointer(int x, int y);
   void Click(int x, int y, unsigned int button = 1);
   // Moves a top-level window as a window manager would (there is none here).
   void MoveWindow(XWindow window, int x, int y);

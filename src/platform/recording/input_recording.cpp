@@ -25,6 +25,7 @@ const std::vector<Call>& Calls() {
 void Reset() {
   TheState() = State{};
   ResetWindowKeys();
+  ResetListener();
 }
 
 void SetPointer(int32_t x, int32_t y) {

@@ -1,12 +1,15 @@
-// Recording back end of platform/input.h and platform/window_key.h for tests:
-// keeps every pointer move, button call and window colour key, and reports a
-// pointer position and a colour-key answer the test chooses.
+// Recording back end of platform/input.h, platform/input_listener.h and
+// platform/window_key.h for tests: keeps every pointer move, button call and
+// window colour key, reports a pointer position and a colour-key answer the
+// test chooses, and delivers the input events the test sends.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/input_listener.h"
 #include "platform/window_key.h"
 
 namespace platform::recording {
@@ -22,8 +25,9 @@ struct Call {
 // 10 ms and is not recorded.
 const std::vector<Call>& Calls();
 
-// Clears the calls of both interfaces, puts the pointer back to (0, 0), lets
-// GetCursorPos succeed again and SetWindowColourKey answer false again.
+// Clears the calls of all interfaces, puts the pointer back to (0, 0), lets
+// GetCursorPos succeed again, SetWindowColourKey answer false again and
+// takes the input listener away again.
 void Reset();
 
 // What GetCursorPos reports; SetCursorPos also sets it, unclamped.
@@ -48,5 +52,18 @@ void SetDesktopKeysColours(bool keys);
 
 // The colour-key half of Reset().
 void ResetWindowKeys();
+
+// Whether OpenInputListener gives a listener: not until a test asks for one,
+// so that callers poll as on a desktop without one.
+void SetListenerAvailable(bool available);
+// The options of the last listener opened; nothing before the first.
+std::optional<InputListenerOptions> ListenerOptions();
+bool ListenerOpen();
+// Hands the open listener an event, which makes its descriptor readable;
+// false when no listener is open.
+bool SendInputEvent(const InputEvent& event);
+
+// The input-listener half of Reset().
+void ResetListener();
 
 }  // namespace platform::recording

@@ -1,0 +1,236 @@
+// X11 back end of the input listener: XInput 2 raw events on the root window
+// over an Xlib connection of its own, and looks at the pointer timed by the
+// server over a second, XCB connection.
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <xcb/sync.h>
+#include <xcb/xcb.h>
+// xcb_poll_for_reply: a reply taken without blocking.
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "platform/input_listener.h"
+
+namespace platform {
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// xcb_disconnect only shuts the socket: it does not wait, as XCloseDisplay
+// would, for a request the server is still holding back.
+struct XcbCloser {
+  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+using XcbPtr = std::unique_ptr<xcb_connection_t, XcbCloser>;
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// Raw events, selected for the master devices only: one event per motion,
+// which still names the slave device that made it.
+class RawEvents {
+ public:
+  static std::unique_ptr<RawEvents> Open(std::string* why_not) {
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display) {
+      *why_not = "cannot open the X display for input events";
+      return nullptr;
+    }
+    int opcode = 0, event_base = 0, error_base = 0;
+    if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &event_base, &error_base)) {
+      *why_not = "the X server lacks the XInputExtension";
+      return nullptr;
+    }
+    // From 2.1 on raw events reach the root window whatever grabs are active.
+    int major = 2, minor = 2;
+    if (XIQueryVersion(display.get(), &major, &minor) != Success || major * 100 + minor < 202) {
+      *why_not = "the X server's XInput is older than 2.2";
+      return nullptr;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawMotion);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
+    XFlush(display.get());
+    return std::unique_ptr<RawEvents>(new RawEvents(std::move(display), opcode));
+  }
+
+  int FileDescriptor() const { return ConnectionNumber(display_.get()); }
+
+  // XPending reads whatever the socket holds, so that no event waits in
+  // Xlib's queue while the socket looks idle to the caller's event loop.
+  void Read(std::vector<InputEvent>* events) {
+    while (XPending(display_.get()) > 0) {
+      XEvent event;
+      XNextEvent(display_.get(), &event);
+      XGenericEventCookie* cookie = &event.xcookie;
+      if (cookie->type != GenericEvent || cookie->extension != xi_opcode_ ||
+          !XGetEventData(display_.get(), cookie)) {
+        continue;
+      }
+      if (cookie->evtype == XI_RawMotion) {
+        const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+        events->push_back(
+            {.kind = InputEventKind::RawMotion, .source_device = raw->sourceid, .position = {}});
+      }
+      XFreeEventData(display_.get(), cookie);
+    }
+  }
+
+ private:
+  RawEvents(DisplayPtr display, int xi_opcode)
+      : display_(std::move(display)), xi_opcode_(xi_opcode) {}
+
+  DisplayPtr display_;
+  int xi_opcode_;
+};
+
+// The server holds the connection's next request back until its clock has
+// advanced by the period (SYNC Await on the SERVERTIME counter), and only
+// then answers the QueryPointer queued behind it: the answer itself wakes
+// the caller, fresh, once per look, where a local timer and a round trip
+// would wake it twice.
+class PointerCheck {
+ public:
+  static std::unique_ptr<PointerCheck> Open(uint32_t period_ms, std::string* why_not) {
+    XcbPtr connection(xcb_connect(nullptr, nullptr));
+    if (xcb_connection_has_error(connection.get())) {
+      *why_not = "cannot open the X display for looks at the pointer";
+      return nullptr;
+    }
+    const std::optional<xcb_sync_counter_t> clock = ServerClock(connection.get());
+    if (!clock) {
+      *why_not = "the X server has no SYNC SERVERTIME counter";
+      return nullptr;
+    }
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    auto check = std::unique_ptr<PointerCheck>(
+        new PointerCheck(std::move(connection), *clock, root, period_ms));
+    check->Arm();
+    return check;
+  }
+
+  int FileDescriptor() const { return xcb_get_file_descriptor(connection_.get()); }
+
+  void Read(std::vector<InputEvent>* events) {
+    xcb_connection_t* connection = connection_.get();
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    // An answer left unread would sit in XCB's buffer with the socket idle.
+    while (xcb_poll_for_reply(connection, pending_.sequence, &reply, &error) != 0) {
+      ReplyPtr<void> answer(reply, &std::free);
+      std::free(error);
+      if (answer) Compare(static_cast<const xcb_query_pointer_reply_t*>(answer.get()), events);
+      Arm();
+      reply = nullptr;
+      error = nullptr;
+    }
+    // Nothing is selected here; errors of a failed wait would queue up.
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) std::free(event);
+  }
+
+ private:
+  PointerCheck(XcbPtr connection, xcb_sync_counter_t clock, xcb_window_t root, uint32_t period_ms)
+      : connection_(std::move(connection)), clock_(clock), root_(root), period_ms_(period_ms) {}
+
+  static std::optional<xcb_sync_counter_t> ServerClock(xcb_connection_t* connection) {
+    ReplyPtr<xcb_sync_initialize_reply_t> version(
+        xcb_sync_initialize_reply(connection, xcb_sync_initialize(connection, 3, 1), nullptr),
+        &std::free);
+    if (!version) return std::nullopt;
+    ReplyPtr<xcb_sync_list_system_counters_reply_t> list(
+        xcb_sync_list_system_counters_reply(connection, xcb_sync_list_system_counters(connection),
+                                            nullptr),
+        &std::free);
+    if (!list) return std::nullopt;
+    // Walked by hand: on the wire an entry is 14 bytes before its name,
+    // padded to 4 bytes in all, while XCB's struct and its name() and
+    // next() count 16 (libxcb 1.15), which shifts names and strides.
+    const auto* entry = reinterpret_cast<const uint8_t*>(
+        xcb_sync_list_system_counters_counters_iterator(list.get()).data);
+    for (uint32_t i = 0; i < list->counters_len; ++i) {
+      xcb_sync_counter_t counter = 0;
+      uint16_t length = 0;
+      std::memcpy(&counter, entry, sizeof counter);
+      std::memcpy(&length, entry + 12, sizeof length);
+      if (length == 10 && std::memcmp(entry + 14, "SERVERTIME", 10) == 0) return counter;
+      entry += (14 + length + 3) & ~3u;
+    }
+    return std::nullopt;
+  }
+
+  void Arm() {
+    xcb_sync_waitcondition_t wait{};
+    wait.trigger.counter = clock_;
+    wait.trigger.wait_type = XCB_SYNC_VALUETYPE_RELATIVE;
+    wait.trigger.wait_value = {.hi = 0, .lo = period_ms_};
+    wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
+    // No CounterNotify event when the wait ends: the answer says enough.
+    wait.event_threshold = {.hi = 0x7FFFFFFF, .lo = 0xFFFFFFFF};
+    xcb_sync_await(connection_.get(), 1, &wait);
+    pending_ = xcb_query_pointer(connection_.get(), root_);
+    xcb_flush(connection_.get());
+  }
+
+  void Compare(const xcb_query_pointer_reply_t* answer, std::vector<InputEvent>* events) {
+    const TPoint position{answer->root_x, answer->root_y};
+    if (last_ && (last_->x != position.x || last_->y != position.y)) {
+      events->push_back(
+          {.kind = InputEventKind::PointerMoved, .source_device = -1, .position = position});
+    }
+    last_ = position;
+  }
+
+  XcbPtr connection_;
+  xcb_sync_counter_t clock_;
+  xcb_window_t root_;
+  uint32_t period_ms_;
+  xcb_query_pointer_cookie_t pending_{};
+  std::optional<TPoint> last_;
+};
+
+class X11InputListener : public InputListener {
+ public:
+  X11InputListener(std::unique_ptr<RawEvents> raw, std::unique_ptr<PointerCheck> check)
+      : raw_(std::move(raw)), check_(std::move(check)) {}
+
+  std::vector<int> FileDescriptors() const override {
+    std::vector<int> descriptors{raw_->FileDescriptor()};
+    if (check_) descriptors.push_back(check_->FileDescriptor());
+    return descriptors;
+  }
+
+  void ReadEvents(std::vector<InputEvent>* events) override {
+    raw_->Read(events);
+    if (check_) check_->Read(events);
+  }
+
+ private:
+  std::unique_ptr<RawEvents> raw_;
+  std::unique_ptr<PointerCheck> check_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputListener> OpenInputListener(const InputListenerOptions& options,
+                                                 std::string* why_not) {
+  std::string reason;
+  std::unique_ptr<RawEvents> raw = RawEvents::Open(&reason);
+  std::unique_ptr<PointerCheck> check;
+  if (raw && options.pointer_check_ms > 0)
+    check = PointerCheck::Open(options.pointer_check_ms, &reason);
+  if (!raw || (options.pointer_check_ms > 0 && !check)) {
+    if (why_not != nullptr) *why_not = reason;
+    return nullptr;
+  }
+  if (why_not != nullptr) why_not->clear();
+  return std::make_unique<X11InputListener>(std::move(raw), std::move(check));
+}
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+#include "toolkit/outside_world.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/activity.h"
+#include "toolkit/timer.h"
+
+namespace toolkit {
+namespace {
+
+struct Hearing {
+  std::unique_ptr<platform::InputListener> listener;
+  std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
+  std::vector<TTimer*> samplers;
+  uint32_t pointer_check_ms = kDefaultPointerCheckMs;
+  std::array<uint64_t, 2> heard = {};
+  bool told_why_not = false;
+};
+
+Hearing& TheHearing() {
+  static Hearing hearing;
+  return hearing;
+}
+
+void Hear() {
+  Hearing& hearing = TheHearing();
+  std::vector<platform::InputEvent> events;
+  hearing.listener->ReadEvents(&events);
+  if (events.empty()) return;
+  for (const platform::InputEvent& event : events) ++hearing.heard[size_t(event.kind)];
+  // A copy: a woken sampler's handler may end a sampler.
+  const std::vector<TTimer*> samplers = hearing.samplers;
+  for (TTimer* sampler : samplers) {
+    if (std::find(hearing.samplers.begin(), hearing.samplers.end(), sampler) !=
+        hearing.samplers.end()) {
+      sampler->HearOutside();
+    }
+  }
+}
+
+void Open() {
+  Hearing& hearing = TheHearing();
+  // The notifier needs the event loop of a running application.
+  if (QCoreApplication::instance() == nullptr) return;
+  std::string why_not;
+  hearing.listener =
+      platform::OpenInputListener({.pointer_check_ms = hearing.pointer_check_ms}, &why_not);
+  if (!hearing.listener) {
+    if (!hearing.told_why_not) {
+      std::fprintf(stderr, "clickchain: the pointer read-out polls: %s\n", why_not.c_str());
+      hearing.told_why_not = true;
+    }
+    return;
+  }
+  for (int descriptor : hearing.listener->FileDescriptors()) {
+    auto& notifier = hearing.notifiers.emplace_back(
+        std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read));
+    // Motion outside the program changes nothing the program-state pollers
+    // read; only the samplers are told.
+    IgnoreEventsTo(notifier.get());
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] { Hear(); });
+  }
+}
+
+void Close() {
+  Hearing& hearing = TheHearing();
+  for (const auto& notifier : hearing.notifiers) StopIgnoringEventsTo(notifier.get());
+  hearing.notifiers.clear();
+  hearing.listener.reset();
+}
+
+}  // namespace
+
+bool ListenForSampler(TTimer* sampler) {
+  Hearing& hearing = TheHearing();
+  if (hearing.samplers.empty()) Open();
+  hearing.samplers.push_back(sampler);
+  return OutsideWorldHeard();
+}
+
+void StopListeningFor(TTimer* sampler) {
+  Hearing& hearing = TheHearing();
+  auto& samplers = hearing.samplers;
+  const auto found = std::find(samplers.begin(), samplers.end(), sampler);
+  if (found == samplers.end()) return;
+  samplers.erase(found);
+  if (samplers.empty()) Close();
+}
+
+bool OutsideWorldHeard() {
+  return TheHearing().listener != nullptr;
+}
+
+void SetPointerCheckInterval(uint32_t milliseconds) {
+  TheHearing().pointer_check_ms = milliseconds;
+}
+
+uint64_t HeardCount(platform::InputEventKind kind) {
+  return TheHearing().heard[size_t(kind)];
+}
+
+}  // namespace toolkit

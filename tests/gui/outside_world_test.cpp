@@ -1,0 +1,123 @@
+// Samplers of the outside world with the desktop's input listener: asleep
+// while nothing happens, woken by what the listener hears and by the
+// program's own activity, never by a clock.
+#include "toolkit/outside_world.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTest>
+
+#include "platform/recording/recording.h"
+#include "toolkit/application.h"
+#include "toolkit/timer.h"
+
+namespace {
+
+using platform::InputEvent;
+using platform::InputEventKind;
+using toolkit::TPolls;
+using toolkit::TTimer;
+
+InputEvent Heard(InputEventKind kind) {
+  InputEvent event;
+  event.kind = kind;
+  return event;
+}
+
+class OutsideWorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::recording::Reset();
+    platform::recording::SetListenerAvailable(true);
+  }
+  void TearDown() override {
+    platform::recording::Reset();
+    toolkit::ResetApplication();
+  }
+
+  // A 1 ms sampler beside a 1 ms program-state poller, both counted.
+  TTimer* MakeSampler() {
+    auto* sampler = new TTimer(&owner, "Timer1", TPolls::OutsideWorld);
+    sampler->SetInterval(1);
+    sampler->SetOnTimer([this] { ++samples; });
+    return sampler;
+  }
+  TTimer* MakePoller() {
+    auto* poller = new TTimer(&owner, "Timer3", TPolls::ProgramState);
+    poller->SetInterval(1);
+    poller->SetOnTimer([this] { ++polls; });
+    return poller;
+  }
+
+  QObject owner;
+  int samples = 0;
+  int polls = 0;
+};
+
+TEST_F(OutsideWorldTest, ASamplerSleepsAndEachEventHeardWakesItWithoutWakingProgramStatePollers) {
+  TTimer* sampler = MakeSampler();
+  TTimer* poller = MakePoller();
+  ASSERT_TRUE(toolkit::OutsideWorldHeard());
+  const auto options = platform::recording::ListenerOptions();
+  ASSERT_TRUE(options.has_value());
+  EXPECT_GT(options->pointer_check_ms, 0u);
+  EXPECT_LE(options->pointer_check_ms, 100u) << "a warp must show within 100 ms";
+
+  for (InputEventKind kind : {InputEventKind::RawMotion, InputEventKind::PointerMoved}) {
+    QTRY_VERIFY_WITH_TIMEOUT(sampler->Sleeping() && poller->Sleeping(), 5000);
+    const int asleep_at = samples;
+    const int polls_before = polls;
+    QTest::qWait(30);
+    EXPECT_EQ(samples, asleep_at) << "an asleep sampler must not be woken by a clock";
+
+    const uint64_t heard = toolkit::HeardCount(kind);
+    ASSERT_TRUE(platform::recording::SendInputEvent(Heard(kind)));
+    QTRY_VERIFY_WITH_TIMEOUT(samples > asleep_at, 5000);
+    EXPECT_EQ(toolkit::HeardCount(kind), heard + 1);
+    EXPECT_FALSE(sampler->Sleeping());
+    EXPECT_EQ(polls, polls_before) << "motion outside changes no program state";
+  }
+}
+
+TEST_F(OutsideWorldTest, ProgramActivityWakesAnAsleepSamplerToo) {
+  // Typing into the read-out's box is overwritten at once, as with ticking.
+  TTimer* sampler = MakeSampler();
+  QTRY_VERIFY_WITH_TIMEOUT(sampler->Sleeping(), 5000);
+  const int asleep_at = samples;
+  QObject target;
+  QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+  QTRY_VERIFY_WITH_TIMEOUT(samples > asleep_at, 5000);
+}
+
+TEST_F(OutsideWorldTest, TheListenerLivesAsLongAsItsSamplersAndASamplerWokenByItCanGo) {
+  TTimer* first = MakeSampler();
+  TTimer* second = MakeSampler();
+  EXPECT_TRUE(platform::recording::ListenerOpen());
+  QTRY_VERIFY_WITH_TIMEOUT(first->Sleeping(), 5000);
+  platform::recording::SendInputEvent(Heard(InputEventKind::RawMotion));
+  QTRY_VERIFY_WITH_TIMEOUT(!first->Sleeping(), 5000);
+  delete first;
+  // Activity after its end must not reach the deleted sampler.
+  QObject target;
+  QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(platform::recording::ListenerOpen());
+  delete second;
+  EXPECT_FALSE(platform::recording::ListenerOpen());
+  EXPECT_FALSE(toolkit::OutsideWorldHeard());
+}
+
+TEST_F(OutsideWorldTest, WithoutAListenerASamplerSlowsDownAndKeepsPolling) {
+  platform::recording::SetListenerAvailable(false);
+  TTimer* sampler = MakeSampler();
+  EXPECT_FALSE(toolkit::OutsideWorldHeard());
+  QTRY_VERIFY_WITH_TIMEOUT(sampler->SlowedDown(), 5000);
+  EXPECT_FALSE(sampler->Sleeping());
+  const int slowed_at = samples;
+  QTRY_VERIFY_WITH_TIMEOUT(samples > slowed_at, 5000);
+}
+
+}  // namespace
