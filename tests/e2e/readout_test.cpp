@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/startup.h"
@@ -38,11 +39,20 @@ class ReadoutTest : public ::testing::Test {
     Form1->show();
     ASSERT_TRUE(toolkit::OutsideWorldHeard()) << "Xvfb has XInput 2.2 and SYNC";
   }
+  // Runs the event loop until `condition` holds; false when it never does.
+  // (Qt's QTRY_ macros report to QTestLib, which GoogleTest never reads.)
+  static bool Soon(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, kHangMs);
+  }
   // Waits until the read-out sleeps; then nothing but the listener wakes it.
-  void WaitForStillness() { QTRY_VERIFY_WITH_TIMEOUT(Form1->Timer1->Sleeping(), kHangMs); }
+  void WaitForStillness() {
+    ASSERT_TRUE(Soon([] { return Form1->Timer1->Sleeping(); }));
+  }
   void ExpectReadout(int x, int y) {
-    QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit1->Text(), QString::number(x), kHangMs);
-    QTRY_COMPARE_WITH_TIMEOUT(Form1->Edit2->Text(), QString::number(y), kHangMs);
+    const QString text_x = QString::number(x), text_y = QString::number(y);
+    Soon([&] { return Form1->Edit1->Text() == text_x && Form1->Edit2->Text() == text_y; });
+    EXPECT_EQ(Form1->Edit1->Text(), text_x);
+    EXPECT_EQ(Form1->Edit2->Text(), text_y);
   }
 
   e2e::XObserver observer{e2e::InProcessServer().display()};
@@ -54,7 +64,7 @@ TEST_F(ReadoutTest, XTestMotionByAnotherClientWakesTheReadoutThroughRawEvents) {
   toolkit::SetPointerCheckInterval(3'600'000);
   ASSERT_NO_FATAL_FAILURE(ShowForms());
   for (const auto& [x, y] : kPoints) {
-    WaitForStillness();
+    ASSERT_NO_FATAL_FAILURE(WaitForStillness());
     const uint64_t heard = toolkit::HeardCount(InputEventKind::RawMotion);
     observer.MovePointer(x, y);
     ExpectReadout(x, y);
@@ -65,7 +75,7 @@ TEST_F(ReadoutTest, XTestMotionByAnotherClientWakesTheReadoutThroughRawEvents) {
 TEST_F(ReadoutTest, AWarpByAnotherClientIsCaughtByTheLookAtThePointer) {
   ASSERT_NO_FATAL_FAILURE(ShowForms());
   for (const auto& [x, y] : kPoints) {
-    WaitForStillness();
+    ASSERT_NO_FATAL_FAILURE(WaitForStillness());
     const uint64_t found = toolkit::HeardCount(InputEventKind::PointerMoved);
     const uint64_t raw = toolkit::HeardCount(InputEventKind::RawMotion);
     observer.WarpPointer(x, y);

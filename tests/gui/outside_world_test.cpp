@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QTest>
 
+#include "forms_fixture.h"
 #include "platform/recording/recording.h"
 #include "toolkit/application.h"
 #include "toolkit/timer.h"
@@ -38,10 +39,12 @@ class OutsideWorldTest : public ::testing::Test {
     toolkit::ResetApplication();
   }
 
-  // A 1 ms sampler beside a 1 ms program-state poller, both counted.
+  // A 20 ms sampler (the waits below sleep 10 ms at a time, which a 1 ms
+  // one would count as 10 ms of quiet) beside a 1 ms program-state poller,
+  // both counted.
   TTimer* MakeSampler() {
     auto* sampler = new TTimer(&owner, "Timer1", TPolls::OutsideWorld);
-    sampler->SetInterval(1);
+    sampler->SetInterval(20);
     sampler->SetOnTimer([this] { ++samples; });
     return sampler;
   }
@@ -67,7 +70,7 @@ TEST_F(OutsideWorldTest, ASamplerSleepsAndEachEventHeardWakesItWithoutWakingProg
   EXPECT_LE(options->pointer_check_ms, 100u) << "a warp must show within 100 ms";
 
   for (InputEventKind kind : {InputEventKind::RawMotion, InputEventKind::PointerMoved}) {
-    QTRY_VERIFY_WITH_TIMEOUT(sampler->Sleeping() && poller->Sleeping(), 5000);
+    ASSERT_SOON(sampler->Sleeping() && poller->Sleeping());
     const int asleep_at = samples;
     const int polls_before = polls;
     QTest::qWait(30);
@@ -75,7 +78,7 @@ TEST_F(OutsideWorldTest, ASamplerSleepsAndEachEventHeardWakesItWithoutWakingProg
 
     const uint64_t heard = toolkit::HeardCount(kind);
     ASSERT_TRUE(platform::recording::SendInputEvent(Heard(kind)));
-    QTRY_VERIFY_WITH_TIMEOUT(samples > asleep_at, 5000);
+    ASSERT_SOON(samples > asleep_at);
     EXPECT_EQ(toolkit::HeardCount(kind), heard + 1);
     EXPECT_FALSE(sampler->Sleeping());
     EXPECT_EQ(polls, polls_before) << "motion outside changes no program state";
@@ -85,20 +88,20 @@ TEST_F(OutsideWorldTest, ASamplerSleepsAndEachEventHeardWakesItWithoutWakingProg
 TEST_F(OutsideWorldTest, ProgramActivityWakesAnAsleepSamplerToo) {
   // Typing into the read-out's box is overwritten at once, as with ticking.
   TTimer* sampler = MakeSampler();
-  QTRY_VERIFY_WITH_TIMEOUT(sampler->Sleeping(), 5000);
+  ASSERT_SOON(sampler->Sleeping());
   const int asleep_at = samples;
   QObject target;
   QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-  QTRY_VERIFY_WITH_TIMEOUT(samples > asleep_at, 5000);
+  ASSERT_SOON(samples > asleep_at);
 }
 
 TEST_F(OutsideWorldTest, TheListenerLivesAsLongAsItsSamplersAndASamplerWokenByItCanGo) {
   TTimer* first = MakeSampler();
   TTimer* second = MakeSampler();
   EXPECT_TRUE(platform::recording::ListenerOpen());
-  QTRY_VERIFY_WITH_TIMEOUT(first->Sleeping(), 5000);
+  ASSERT_SOON(first->Sleeping());
   platform::recording::SendInputEvent(Heard(InputEventKind::RawMotion));
-  QTRY_VERIFY_WITH_TIMEOUT(!first->Sleeping(), 5000);
+  ASSERT_SOON(!first->Sleeping());
   delete first;
   // Activity after its end must not reach the deleted sampler.
   QObject target;
@@ -114,10 +117,10 @@ TEST_F(OutsideWorldTest, WithoutAListenerASamplerSlowsDownAndKeepsPolling) {
   platform::recording::SetListenerAvailable(false);
   TTimer* sampler = MakeSampler();
   EXPECT_FALSE(toolkit::OutsideWorldHeard());
-  QTRY_VERIFY_WITH_TIMEOUT(sampler->SlowedDown(), 5000);
+  ASSERT_SOON(sampler->SlowedDown());
   EXPECT_FALSE(sampler->Sleeping());
   const int slowed_at = samples;
-  QTRY_VERIFY_WITH_TIMEOUT(samples > slowed_at, 5000);
+  ASSERT_SOON(samples > slowed_at);
 }
 
 }  // namespace
