@@ -17,6 +17,8 @@ packages=(
   libgtest-dev libgmock-dev googletest
   # The e2e tests and run.sh's fallback need an X server and its tools.
   xvfb x11-xserver-utils x11-utils xauth xdotool
+  # Window-manager tests run the windows under a real one; openbox is small.
+  openbox
   # Captions are laid out for fixed widths; Liberation Sans fits them.
   fonts-liberation
   # The step file's reader and the integer conversion are fuzzed with
