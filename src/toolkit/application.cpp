@@ -12,6 +12,7 @@
 #include "toolkit/activity.h"
 #include "toolkit/close_request.h"
 #include "toolkit/error_reporter.h"
+#include "toolkit/form.h"
 #include "toolkit/timer.h"
 
 namespace toolkit {
@@ -33,9 +34,16 @@ class TApplication::MessageBoxPresenter : public ErrorBoxPresenter {
   ~MessageBoxPresenter() override { delete box_; }
 
   void ShowBox(const QString& text) override {
-    box_ = new QMessageBox(QMessageBox::Critical, app_->Title(), text, QMessageBox::Ok);
+    // Owned by the main form, the box is its transient: window managers
+    // stack it above the main form and centre it there (on the main form's
+    // monitor, wholly on screen). Staying on top keeps it above the other
+    // stay-on-top windows too; an ownerless box would open beneath them,
+    // and modal, leave the program seemingly dead.
+    box_ = new QMessageBox(QMessageBox::Critical, app_->Title(), text, QMessageBox::Ok,
+                           app_->MainForm());
     box_->setObjectName(QStringLiteral("ErrorBox"));
     box_->setWindowModality(Qt::ApplicationModal);
+    box_->setWindowFlag(Qt::WindowStaysOnTopHint);
     box_->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box_, &QMessageBox::finished, box_, [this] {
       box_ = nullptr;

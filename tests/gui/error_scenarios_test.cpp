@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
@@ -89,6 +90,19 @@ TEST_F(ErrorScenarioTest, EveryPressOfAFailingStartShowsItsBox) {
     EXPECT_FALSE(Form2->Timer(1)->Enabled());
     CloseBox();
   }
+}
+
+// Window managers stack a transient above its owner and centre it there: an
+// ownerless box opened beneath the stay-on-top windows, modal and unseen.
+TEST_F(ErrorScenarioTest, TheBoxIsTheMainWindowsTransientAndStaysOnTop) {
+  SetStep(5, "zz", "0", "0");
+  Form1->Button1->Click();
+  QMessageBox* box = OpenBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->windowHandle(), nullptr);
+  EXPECT_EQ(box->windowHandle()->transientParent(), Form1->windowHandle());
+  EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  CloseBox();
 }
 
 TEST_F(ErrorScenarioTest, EveryFailingSaveAndLoadShowsItsBox) {
