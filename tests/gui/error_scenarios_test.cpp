@@ -94,14 +94,17 @@ TEST_F(ErrorScenarioTest, EveryPressOfAFailingStartShowsItsBox) {
 
 // Window managers stack a transient above its owner and centre it there: an
 // ownerless box opened beneath the stay-on-top windows, modal and unseen.
+// Its owner's see-through colour is not the box's.
 TEST_F(ErrorScenarioTest, TheBoxIsTheMainWindowsTransientAndStaysOnTop) {
   SetStep(5, "zz", "0", "0");
+  Form1->SetColor(toolkit::clMaroon);
   Form1->Button1->Click();
   QMessageBox* box = OpenBox();
   ASSERT_NE(box, nullptr);
   ASSERT_NE(box->windowHandle(), nullptr);
   EXPECT_EQ(box->windowHandle()->transientParent(), Form1->windowHandle());
   EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_NE(box->palette().color(QPalette::Window), Form1->palette().color(QPalette::Window));
   CloseBox();
 }
 
