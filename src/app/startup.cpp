@@ -10,10 +10,15 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "platform/desktop_lost.h"
 #include "platform/input.h"
+#include "platform/instance_lock.h"
 #include "rtl/exception.h"
 #include "toolkit/application.h"
+#include "toolkit/bring_forward.h"
+#include "toolkit/desktop_lost_report.h"
 #include "toolkit/look.h"
+#include "toolkit/show_requests.h"
 
 void CreateForms() {
   // The first form made is the main form.
@@ -42,7 +47,22 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "clickchain: %s\n", problem.c_str());
     return 1;
   }
+  // One clickchain per desktop: two would stack their windows at the same
+  // places and drive the one pointer between them.
+  platform::InstanceClaim claim = platform::ClaimInstance();
+  if (claim.outcome == platform::InstanceClaim::Outcome::HeldByAnother) {
+    std::fprintf(stderr, "clickchain: %s\n", claim.message.c_str());
+    return 1;
+  }
+  if (claim.outcome == platform::InstanceClaim::Outcome::Unavailable) {
+    std::fprintf(stderr, "clickchain: runs without the one-instance lock: %s\n",
+                 claim.message.c_str());
+  }
   QApplication app(argc, argv);
+  // After Qt has opened its connection, which takes the same process-wide
+  // hook for itself.
+  platform::EndRunWhenDesktopLost();
+  toolkit::SayWhenQtLosesDesktop();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/clickchain.png")));
   QApplication::setQuitOnLastWindowClosed(false);
   toolkit::ApplyLook(app);
@@ -58,6 +78,9 @@ int RunProgram(int argc, char** argv) {
     return 1;
   }
   Form1->show();
+  const auto show_requests = toolkit::ServeShowRequests(claim.lock.get(), [] {
+    toolkit::BringForward({Form3, Form2, Form1});
+  });
   const int status = QApplication::exec();
   DestroyForms();
   toolkit::ResetApplication();

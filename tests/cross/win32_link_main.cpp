@@ -2,8 +2,10 @@
 // never run: every function the platform headers declare is called, so the
 // link fails when one has no definition or a system function it calls is
 // missing from the import libraries.
+#include "platform/desktop_lost.h"
 #include "platform/input.h"
 #include "platform/input_listener.h"
+#include "platform/instance_lock.h"
 #include "platform/window_key.h"
 
 int main(int argc, char**) {
@@ -15,5 +17,8 @@ int main(int argc, char**) {
   platform::SetCursorPos(point.x, point.y);
   platform::mouse_event(platform::MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
   if (platform::OpenInputListener({}, nullptr)) return 2;
+  if (platform::ClaimInstance().lock) return 3;
+  platform::EndRunWhenDesktopLost();
+  platform::SayDesktopLost();
   return platform::SetWindowColourKey(0, true, 0) ? 0 : 1;
 }

@@ -1,0 +1,30 @@
+// X11: Qt's xcb platform checks its connection after reading events and calls
+// exit(1) when the server has gone; the exit hook finds the connection in
+// error then. The application object still exists at that point, as exit()
+// leaves the stack that holds it.
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+#include "platform/desktop_lost.h"
+#include "toolkit/desktop_lost_report.h"
+
+namespace toolkit {
+namespace {
+
+void SayIfQtLostTheDesktop() {
+  auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr) return;
+  if (xcb_connection_has_error(x11->connection()) != 0) platform::SayDesktopLost();
+}
+
+}  // namespace
+
+void SayWhenQtLosesDesktop() {
+  static const bool installed = std::atexit(SayIfQtLostTheDesktop) == 0;
+  (void)installed;
+}
+
+}  // namespace toolkit
