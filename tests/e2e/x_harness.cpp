@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <csignal>
@@ -298,6 +299,10 @@ ChildProcess XvfbServer::Start(std::vector<std::string> argv,
       ChildProcess::Options{.argv = std::move(argv), .environment = std::move(environment)});
 }
 
+void XvfbServer::Stop() {
+  process_.reset();
+}
+
 // ---------------------------------------------------------------------------
 
 XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
@@ -531,6 +536,50 @@ void XObserver::Click(int x_position, int y_position, unsigned int button) {
   XTestFakeButtonEvent(x, button, True, CurrentTime);
   XTestFakeButtonEvent(x, button, False, CurrentTime);
   XSync(x, False);
+}
+
+XWindow XObserver::MapWindow(int x, int y, int width, int height, const std::string& name) {
+  Display* display = connection_.get();
+  const int screen = DefaultScreen(display);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(display, screen);
+  const Window window =
+      XCreateWindow(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height),
+                    0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attributes);
+  XStoreName(display, window, name.c_str());
+  // The place is the user's choice, which a window manager keeps.
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = x;
+  hints.y = y;
+  hints.width = width;
+  hints.height = height;
+  XSetWMNormalHints(display, window, &hints);
+  XMapRaised(display, window);
+  XSync(display, False);
+  WaitUntil([&] { return IsMapped(window); });
+  return window;
+}
+
+bool XObserver::IsAbove(XWindow upper, XWindow lower) {
+  Display* display = connection_.get();
+  const auto root_child = [&](Window window) {
+    ErrorTrap trap(display);
+    for (;;) {
+      Window root = 0, parent = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display, window, &root, &parent, &children, &count)) return Window(0);
+      if (children != nullptr) XFree(children);
+      if (parent == root || parent == 0) return window;
+      window = parent;
+    }
+  };
+  const Window upper_top = root_child(upper), lower_top = root_child(lower);
+  const std::vector<XWindow> stack = TopLevelWindows();
+  const auto upper_at = std::find(stack.begin(), stack.end(), upper_top);
+  const auto lower_at = std::find(stack.begin(), stack.end(), lower_top);
+  return upper_at != stack.end() && lower_at != stack.end() && upper_at > lower_at;
 }
 
 void XObserver::MoveWindow(XWindow window, int x, int y) {

@@ -64,6 +64,11 @@ class XvfbServer {
   ChildProcess Start(std::vector<std::string> argv,
                      std::vector<std::pair<std::string, std::string>> environment = {}) const;
 
+  // Ends the server as a crash or a logout would; its clients lose their
+  // connections. Close the test's own connections to it first: Xlib ends a
+  // process whose connection breaks.
+  void Stop();
+
  private:
   std::optional<ChildProcess> process_;
   std::string display_;
@@ -175,6 +180,12 @@ class XObserver {
   void WarpPointer(int x, int y);
   void MovePointer(int x, int y);
   void Click(int x, int y, unsigned int button = 1);
+  // Maps a plain window of this client at (x, y), named `name`, and returns
+  // once it is viewable; it lies on top of the windows mapped before it.
+  XWindow MapWindow(int x, int y, int width, int height, const std::string& name);
+  // Whether `upper` is stacked above `lower`, comparing the children of the
+  // root that hold them (a window manager's frames, where there is one).
+  bool IsAbove(XWindow upper, XWindow lower);
   // Moves a top-level window as a window manager would (there is none here).
   void MoveWindow(XWindow window, int x, int y);
   // Asks the window's client to close it, as a window manager's close box does.
