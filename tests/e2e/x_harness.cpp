@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -129,6 +130,77 @@ std::optional<std::string> TextProperty(Display* display, Window window, Atom pr
   if (*type != None && format == 8) text.emplace(reinterpret_cast<char*>(data), length);
   if (data != nullptr) XFree(data);
   return text;
+}
+
+// 32-bit items (CARDINAL, WINDOW, ATOM) of a property; empty when unset.
+std::vector<unsigned long> LongsProperty(Display* display, Window window, const char* name) {
+  Atom type = None;
+  int format = 0;
+  unsigned long length = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 16, False,
+                         AnyPropertyType, &type, &format, &length, &after, &data) == Success &&
+      type != None && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    items.assign(longs, longs + length);
+  }
+  if (data != nullptr) XFree(data);
+  return items;
+}
+
+bool HasProperty(Display* display, Window window, Atom property) {
+  int count = 0;
+  Atom* atoms = XListProperties(display, window, &count);
+  bool found = false;
+  for (int i = 0; i < count; ++i) found = found || atoms[i] == property;
+  if (atoms != nullptr) XFree(atoms);
+  return found;
+}
+
+std::vector<Window> Children(Display* display, Window window) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> windows;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) && children != nullptr) {
+    windows.assign(children, children + count);
+  }
+  if (children != nullptr) XFree(children);
+  return windows;
+}
+
+// The window a program made inside a top-level window: a window manager
+// marks the clients it manages with WM_STATE and reparents them into its
+// frames. Without one, the top-level window is the program's own.
+Window ClientOf(Display* display, Window top_level) {
+  const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+  std::vector<Window> level = {top_level};
+  while (!level.empty()) {
+    std::vector<Window> next;
+    for (Window window : level) {
+      if (HasProperty(display, window, wm_state)) return window;
+      const std::vector<Window> children = Children(display, window);
+      next.insert(next.end(), children.begin(), children.end());
+    }
+    level = std::move(next);
+  }
+  return top_level;
+}
+
+void SendToRoot(Display* display, Window window, const char* message_type,
+                std::initializer_list<long> data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, message_type, False);
+  event.xclient.format = 32;
+  int i = 0;
+  for (long item : data) event.xclient.data.l[i++] = item;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
 }
 
 std::string Latin1ToUtf8(const std::string& latin1) {
@@ -305,6 +377,34 @@ void XvfbServer::Stop() {
 
 // ---------------------------------------------------------------------------
 
+WindowManager::WindowManager(const XvfbServer& server) {
+  try {
+    process_.emplace(server.Start({"openbox", "--sm-disable"}));
+  } catch (const std::exception& error) {
+    throw std::runtime_error(std::string(error.what()) + " (scripts/setup.sh installs openbox)");
+  }
+  // A window manager announces itself with a window of its own named on the
+  // root; a window mapped before that would not be managed.
+  XConnection connection(server.display());
+  Display* x = connection.get();
+  const bool managing = WaitUntil(
+      [&] {
+        const std::vector<unsigned long> check =
+            LongsProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
+        return !check.empty() && check.front() != None;
+      },
+      Milliseconds(10000));
+  if (!managing) {
+    const std::optional<int> status = process_->WaitExit(Milliseconds(0));
+    throw std::runtime_error(
+        "openbox did not manage " + server.display() +
+        (status ? " (exit status " + std::to_string(*status) + ")" : std::string()) +
+        "; its output:\n" + process_->Output());
+  }
+}
+
+// ---------------------------------------------------------------------------
+
 XConnection::XConnection(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
   if (display_ == nullptr) throw std::runtime_error("cannot open X display '" + display + "'");
 }
@@ -363,15 +463,17 @@ XObserver::XObserver(const std::string& display) : connection_(display) {}
 
 std::vector<XWindow> XObserver::TopLevelWindows() {
   Display* x = connection_.get();
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  std::vector<XWindow> windows;
-  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-    windows.assign(children, children + count);
-  }
-  if (children != nullptr) XFree(children);
-  return windows;
+  const std::vector<Window> children = Children(x, DefaultRootWindow(x));
+  return {children.begin(), children.end()};
+}
+
+std::vector<XWindow> XObserver::ClientWindows() {
+  Display* x = connection_.get();
+  // Frames and clients may vanish while they are looked at.
+  ErrorTrap trap(x);
+  std::vector<XWindow> clients;
+  for (XWindow top_level : TopLevelWindows()) clients.push_back(ClientOf(x, top_level));
+  return clients;
 }
 
 std::string XObserver::WindowName(XWindow window) {
@@ -387,7 +489,7 @@ std::string XObserver::WindowName(XWindow window) {
 }
 
 std::optional<XWindow> XObserver::FindWindow(const std::string& name) {
-  const std::vector<XWindow> windows = TopLevelWindows();
+  const std::vector<XWindow> windows = ClientWindows();
   for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
     if (WindowName(*window) == name) return *window;
   }
@@ -398,7 +500,7 @@ std::optional<XWindow> XObserver::WaitForWindow(const std::string& name, Millise
   std::optional<XWindow> found;
   WaitUntil(
       [&] {
-        const std::vector<XWindow> windows = TopLevelWindows();
+        const std::vector<XWindow> windows = ClientWindows();
         for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
           if (WindowName(*window) == name && IsMapped(*window)) {
             found = *window;
@@ -433,6 +535,90 @@ bool XObserver::IsMapped(XWindow window) {
          attributes.map_state == IsViewable;
 }
 
+std::optional<WindowGeometry> XObserver::FrameGeometry(XWindow client) {
+  const std::optional<WindowGeometry> inner = Geometry(client);
+  if (!inner) return std::nullopt;
+  Display* x = connection_.get();
+  ErrorTrap trap(x);
+  // left, right, top, bottom
+  const std::vector<unsigned long> extents = LongsProperty(x, client, "_NET_FRAME_EXTENTS");
+  if (extents.size() == 4) {
+    const int left = int(extents[0]), right = int(extents[1]);
+    const int top = int(extents[2]), bottom = int(extents[3]);
+    return WindowGeometry{inner->x - left, inner->y - top, inner->width + left + right,
+                          inner->height + top + bottom};
+  }
+  Window top_level = client;
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, top_level, &root, &parent, &children, &count)) return std::nullopt;
+    if (children != nullptr) XFree(children);
+    if (parent == root) break;
+    top_level = parent;
+  }
+  Window root = 0;
+  int left = 0, top = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(x, top_level, &root, &left, &top, &width, &height, &border, &depth) ||
+      trap.Failed()) {
+    return std::nullopt;
+  }
+  return WindowGeometry{left, top, int(width + 2 * border), int(height + 2 * border)};
+}
+
+std::optional<XWindow> XObserver::ActiveWindow() {
+  Display* x = connection_.get();
+  const std::vector<unsigned long> active =
+      LongsProperty(x, DefaultRootWindow(x), "_NET_ACTIVE_WINDOW");
+  if (active.empty() || active.front() == None) return std::nullopt;
+  return active.front();
+}
+
+std::vector<XWindow> XObserver::ClientStacking() {
+  Display* x = connection_.get();
+  const std::vector<unsigned long> stacking =
+      LongsProperty(x, DefaultRootWindow(x), "_NET_CLIENT_LIST_STACKING");
+  return {stacking.begin(), stacking.end()};
+}
+
+std::vector<std::string> XObserver::WindowStates(XWindow window) {
+  Display* x = connection_.get();
+  ErrorTrap trap(x);
+  std::vector<std::string> names;
+  for (unsigned long atom : LongsProperty(x, window, "_NET_WM_STATE")) {
+    char* name = XGetAtomName(x, atom);
+    if (name != nullptr) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+bool XObserver::HasState(XWindow window, const std::string& state) {
+  const std::vector<std::string> states = WindowStates(window);
+  return std::find(states.begin(), states.end(), state) != states.end();
+}
+
+void XObserver::RequestMinimize(XWindow window) {
+  SendToRoot(connection_.get(), window, "WM_CHANGE_STATE", {IconicState});
+}
+
+void XObserver::RequestMaximize(XWindow window) {
+  Display* x = connection_.get();
+  constexpr long kAdd = 1, kFromPager = 2;
+  SendToRoot(x, window, "_NET_WM_STATE",
+             {kAdd, long(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+              long(XInternAtom(x, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), kFromPager});
+}
+
+void XObserver::RequestActivate(XWindow window) {
+  constexpr long kFromPager = 2;
+  SendToRoot(connection_.get(), window, "_NET_ACTIVE_WINDOW", {kFromPager, CurrentTime, None});
+}
+
 void XObserver::WatchMaps() {
   Display* x = connection_.get();
   XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
@@ -451,8 +637,16 @@ void XObserver::ReadMaps() {
     XNextEvent(x, &event);
     // The program names its window before mapping it, so the name can be
     // read here; the window may be gone already, which leaves it empty.
-    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(x)) {
-      maps_.push_back({event.xmap.window, WindowName(event.xmap.window)});
+    // Override-redirect windows (menus, tooltips, a window manager's own
+    // pop-ups) are not windows of a program's design.
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(x) &&
+        !event.xmap.override_redirect) {
+      Window client = event.xmap.window;
+      {
+        ErrorTrap trap(x);
+        client = ClientOf(x, client);
+      }
+      maps_.push_back({client, WindowName(client)});
     }
   }
 }

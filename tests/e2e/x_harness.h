@@ -76,6 +76,20 @@ class XvfbServer {
   int height_ = 0;
 };
 
+// openbox managing an XvfbServer's screen: it reparents windows into frames,
+// places, stacks and focuses them as a user's desktop does. Returns once it
+// manages the screen; throws std::runtime_error with its output when it
+// never does. Killed on destruction, so declare it after the server.
+class WindowManager {
+ public:
+  explicit WindowManager(const XvfbServer& server);
+
+  const ChildProcess& process() const { return *process_; }
+
+ private:
+  std::optional<ChildProcess> process_;
+};
+
 // An Xlib connection, closed on destruction.
 class XConnection {
  public:
@@ -147,19 +161,46 @@ class XObserver {
  public:
   explicit XObserver(const std::string& display);
 
-  // Children of the root window, bottom of the stack first.
+  // Children of the root window, bottom of the stack first. Under a window
+  // manager these are mostly its frames.
   std::vector<XWindow> TopLevelWindows();
+  // The programs' own top-level windows, bottom of the stack first: the
+  // root's children, or under a window manager the client in each frame.
+  std::vector<XWindow> ClientWindows();
   // _NET_WM_NAME, else WM_NAME, as UTF-8; empty when unnamed or gone.
   std::string WindowName(XWindow window);
+  // The client window of that name (see ClientWindows).
   std::optional<XWindow> FindWindow(const std::string& name);
-  // Polls until a top-level window of that name exists and is viewable.
+  // Polls until a client window of that name exists and is viewable.
   std::optional<XWindow> WaitForWindow(const std::string& name,
                                        Milliseconds timeout = Milliseconds(10000));
   std::optional<WindowGeometry> Geometry(XWindow window);
   // Viewable: mapped, and so are its ancestors.
   bool IsMapped(XWindow window);
 
-  // Records, from this call on, the top-level windows as they get mapped.
+  // What a window manager did with a client window. The outer rectangle of
+  // its frame: the client grown by _NET_FRAME_EXTENTS, else the top-level
+  // ancestor under the root (border included); without a window manager
+  // the client's own rectangle.
+  std::optional<WindowGeometry> FrameGeometry(XWindow client);
+  // _NET_ACTIVE_WINDOW on the root; nothing when unset or None.
+  std::optional<XWindow> ActiveWindow();
+  // _NET_CLIENT_LIST_STACKING: managed clients, bottom of the stack first.
+  std::vector<XWindow> ClientStacking();
+  // The atom names in the window's _NET_WM_STATE ("_NET_WM_STATE_HIDDEN",
+  // "_NET_WM_STATE_MAXIMIZED_VERT", ...).
+  std::vector<std::string> WindowStates(XWindow window);
+  bool HasState(XWindow window, const std::string& state);
+  // Requests to the window manager as a pager or the user's title-bar
+  // buttons send them: iconify (WM_CHANGE_STATE), maximise both ways
+  // (_NET_WM_STATE add), activate (_NET_ACTIVE_WINDOW from a pager).
+  void RequestMinimize(XWindow window);
+  void RequestMaximize(XWindow window);
+  void RequestActivate(XWindow window);
+
+  // Records, from this call on, the top-level windows as they get mapped,
+  // override-redirect ones (menus, pop-ups) left out; under a window
+  // manager, the client of each frame mapped.
   void WatchMaps();
   // Reads the connection until `count` maps in all were seen or the timeout
   // has passed; true when they were.
