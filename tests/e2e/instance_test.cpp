@@ -70,6 +70,42 @@ TEST(InstanceTest, ASecondStartRaisesTheFirstsWindowsSaysSoAndExitsWithStatus1) 
   EXPECT_TRUE(observer.maps().empty());
 }
 
+TEST(InstanceTest, AnOpenErrorBoxStaysAboveTheRaisedWindows) {
+  e2e::XvfbServer server;
+  e2e::XObserver observer(server.display());
+  RunningProgram first(server, observer);
+  ASSERT_TRUE(first.Up()) << first.process.Output();
+  observer.ReplaceText(SecondsField(1).x, SecondsField(1).y, "zz");
+  observer.Click(kStartX, kStartY);
+  const auto box = observer.WaitForWindow("clickchain");
+  ASSERT_TRUE(box) << first.process.Output();
+  const e2e::XWindow cover = observer.MapWindow(0, 0, 1280, 1024, "e2e cover");
+
+  e2e::ChildProcess second = server.Start({CLICKCHAIN_BINARY});
+  EXPECT_EQ(second.WaitExit(kExitPatience), 1) << second.Output();
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return observer.IsAbove(*first.main, cover) && observer.IsAbove(*box, *first.main) &&
+           observer.IsAbove(*box, *first.clicks);
+  })) << "the box that holds the windows' input is not on top";
+}
+
+TEST(InstanceTest, AFirstInstanceThatDoesNotAnswerIsNamedAsSuch) {
+  e2e::XvfbServer server;
+  e2e::XObserver observer(server.display());
+  RunningProgram first(server, observer);
+  ASSERT_TRUE(first.Up()) << first.process.Output();
+  kill(first.process.pid(), SIGSTOP);
+
+  e2e::ChildProcess second = server.Start({CLICKCHAIN_BINARY});
+  EXPECT_EQ(second.WaitExit(kExitPatience), 1);
+  EXPECT_THAT(second.Output(),
+              HasSubstr("clickchain: already running on display " + server.display() +
+                        ", but it did not answer the request to show its "
+                        "windows.\n"));
+  kill(first.process.pid(), SIGCONT);
+  EXPECT_FALSE(first.process.WaitExit(0ms));
+}
+
 TEST(InstanceTest, OfTwoStartsAtOnceExactlyOneRuns) {
   e2e::XvfbServer server;
   e2e::ChildProcess one = server.Start({CLICKCHAIN_BINARY});
