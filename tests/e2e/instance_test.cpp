@@ -70,6 +70,40 @@ TEST(InstanceTest, ASecondStartRaisesTheFirstsWindowsSaysSoAndExitsWithStatus1) 
   EXPECT_TRUE(observer.maps().empty());
 }
 
+// As a user has it: another program's window active, clickchain's main
+// window left in place or minimised, under a window manager that minimises,
+// stacks and focuses.
+class UnderAWindowManagerTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UnderAWindowManagerTest, ASecondStartBringsBackAndActivatesTheFirstsMainWindow) {
+  const bool minimised = GetParam();
+  e2e::XvfbServer server;
+  e2e::WindowManager window_manager(server);
+  e2e::XObserver observer(server.display());
+  RunningProgram first(server, observer);
+  ASSERT_TRUE(first.Up()) << first.process.Output();
+  const e2e::XWindow other = observer.MapWindow(100, 100, 400, 300, "e2e other program");
+  observer.RequestActivate(other);
+  if (minimised) observer.RequestMinimize(*first.main);
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    return observer.ActiveWindow() == other && observer.IsMapped(*first.main) != minimised;
+  })) << "the other program's window is not active, or the main window not as set";
+
+  e2e::ChildProcess second = server.Start({CLICKCHAIN_BINARY});
+  EXPECT_EQ(second.WaitExit(kExitPatience), 1) << second.Output();
+  EXPECT_THAT(second.Output(), HasSubstr("; its windows were raised.\n"));
+  EXPECT_TRUE(e2e::WaitUntil([&] {
+    return observer.IsMapped(*first.main) &&
+           !observer.HasState(*first.main, "_NET_WM_STATE_HIDDEN") &&
+           observer.ActiveWindow() == *first.main && observer.IsAbove(*first.main, other);
+  })) << "the main window was not brought back, on top and active";
+  EXPECT_TRUE(observer.IsMapped(*first.clicks));
+  EXPECT_FALSE(first.process.WaitExit(0ms)) << first.process.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, UnderAWindowManagerTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Minimised" : "InPlace"; });
+
 TEST(InstanceTest, AnOpenErrorBoxStaysAboveTheRaisedWindows) {
   e2e::XvfbServer server;
   e2e::XObserver observer(server.display());
