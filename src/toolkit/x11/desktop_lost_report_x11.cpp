@@ -4,7 +4,10 @@
 // leaves the stack that holds it.
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <QGuiApplication>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/desktop_lost.h"
@@ -17,7 +20,12 @@ void SayIfQtLostTheDesktop() {
   auto* x11 =
       qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr || x11->connection() == nullptr) return;
-  if (xcb_connection_has_error(x11->connection()) != 0) platform::SayDesktopLost();
+  if (xcb_connection_has_error(x11->connection()) == 0) return;
+  platform::SayDesktopLost();
+  // Nothing is left to tidy up, and the rest of exit() would close our own
+  // connections to the gone server and tear down objects that still use it.
+  std::fflush(stdout);
+  _exit(1);
 }
 
 }  // namespace
