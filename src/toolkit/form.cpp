@@ -3,8 +3,10 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QShowEvent>
 
 #include "toolkit/application.h"
+#include "toolkit/monitor_placement.h"
 
 namespace toolkit {
 
@@ -79,6 +81,14 @@ void TForm::FinishLayout() {
 void TForm::resizeEvent(QResizeEvent* event) {
   if (scroll_area_) scroll_area_->setGeometry(rect());
   QWidget::resizeEvent(event);
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  // Design places assume one screen: on several monitors a window must open
+  // on one. Each show from hidden looks again, but a window that lies on a
+  // monitor, where the user may have put it, stays.
+  if (!event->spontaneous()) PlaceOnMonitors(this);
+  QWidget::showEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

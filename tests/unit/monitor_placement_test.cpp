@@ -1,0 +1,107 @@
+// Where a window goes on a desktop of one or several monitors.
+#include <gtest/gtest.h>
+
+#include "toolkit/monitor_placement.h"
+
+namespace {
+
+struct Layout {
+  const char* name;
+  QList<QRect> monitors;  // usable areas, the primary first
+  QRect frame;
+  QPoint expected;
+};
+
+// The three windows' design frames.
+const QRect kMain(819, 515, 185, 224);
+const QRect kClicks(768, 87, 256, 452);
+const QRect kOptions(463, 95, 297, 92);
+
+// Two monitors of different heights, side by side with their bottoms level.
+const QRect kLowLeft(0, 256, 1366, 768);
+const QRect kTallRight(1366, 0, 1194, 1024);
+
+const QRect kPlainScreen(0, 0, 1280, 1024);
+
+TEST(MonitorPlacement, KeepsEveryWindowThatLiesWithinOneMonitor) {
+  const Layout layouts[] = {
+      {"one screen, main", {kPlainScreen}, kMain, kMain.topLeft()},
+      {"one screen, clicks", {kPlainScreen}, kClicks, kClicks.topLeft()},
+      {"one screen, options", {kPlainScreen}, kOptions, kOptions.topLeft()},
+      {"main on the low monitor", {kLowLeft, kTallRight}, kMain, kMain.topLeft()},
+      {"touching every edge", {QRect(0, 0, 185, 224)}, QRect(0, 0, 185, 224), QPoint(0, 0)},
+      {"on the second monitor", {kLowLeft, kTallRight}, QRect(2000, 10, 300, 300), {2000, 10}},
+      {"no monitor known", {}, QRect(-500, -500, 10, 10), {-500, -500}},
+  };
+  for (const Layout& layout : layouts) {
+    EXPECT_EQ(toolkit::PlacedOnMonitors(layout.frame, layout.monitors), layout.expected)
+        << layout.name;
+  }
+}
+
+TEST(MonitorPlacement, MovesAWindowTheShortestWayOntoTheMonitorThatHoldsMostOfIt) {
+  const Layout layouts[] = {
+      // The click-step window's title and first steps sit above the low
+      // monitor; the options window lies on neither and the low monitor is
+      // the nearer.
+      {"clicks above the low monitor", {kLowLeft, kTallRight}, kClicks, {768, 256}},
+      {"options on no monitor", {kLowLeft, kTallRight}, kOptions, {463, 256}},
+      {"the same with the tall monitor primary", {kTallRight, kLowLeft}, kOptions, {463, 256}},
+      // 80 px on the left monitor, 120 px on the right one.
+      {"straddling, more on the right",
+       {kPlainScreen, QRect(1280, 0, 1280, 1024)},
+       QRect(1200, 100, 200, 100),
+       {1280, 100}},
+      {"straddling evenly goes to the primary",
+       {kPlainScreen, QRect(1280, 0, 1280, 1024)},
+       QRect(1180, 100, 200, 100),
+       {1080, 100}},
+      {"straddling evenly, the other primary",
+       {QRect(1280, 0, 1280, 1024), kPlainScreen},
+       QRect(1180, 100, 200, 100),
+       {1280, 100}},
+      {"a corner off the screen", {kPlainScreen}, QRect(1200, 1000, 185, 224), {1095, 800}},
+      {"far beyond the second monitor",
+       {kPlainScreen, QRect(1280, 0, 1280, 1024)},
+       QRect(5000, -300, 100, 50),
+       {2460, 0}},
+      {"left of every monitor",
+       {kPlainScreen, QRect(1280, 0, 1280, 1024)},
+       QRect(-400, 500, 100, 50),
+       {0, 500}},
+      {"equally far from two monitors goes to the primary",
+       {QRect(0, 0, 100, 100), QRect(300, 0, 100, 100)},
+       QRect(175, 20, 50, 50),
+       {50, 20}},
+      // A panel at the bottom and one at the top take rows off the usable area.
+      {"above a bottom panel", {QRect(0, 0, 1280, 994)}, QRect(819, 900, 185, 224), {819, 770}},
+      {"below a top panel", {QRect(0, 30, 1280, 994)}, QRect(100, 0, 297, 92), {100, 30}},
+      {"a monitor without usable area is passed over",
+       {QRect(0, 0, 0, 0), kLowLeft},
+       kClicks,
+       {768, 256}},
+  };
+  for (const Layout& layout : layouts) {
+    EXPECT_EQ(toolkit::PlacedOnMonitors(layout.frame, layout.monitors), layout.expected)
+        << layout.name;
+  }
+}
+
+TEST(MonitorPlacement, AWindowLargerThanTheMonitorKeepsItsTopLeftCornerOnIt) {
+  const QRect small(0, 0, 800, 600);
+  const Layout layouts[] = {
+      {"taller and wider", {small}, QRect(100, 100, 1000, 700), {0, 0}},
+      {"taller only: x kept", {small}, QRect(100, -50, 500, 700), {100, 0}},
+      {"wider only, below", {small}, QRect(-300, 550, 900, 100), {0, 500}},
+      {"on a second monitor",
+       {kPlainScreen, QRect(1280, 0, 800, 600)},
+       QRect(1500, 300, 256, 900),
+       {1500, 0}},
+  };
+  for (const Layout& layout : layouts) {
+    EXPECT_EQ(toolkit::PlacedOnMonitors(layout.frame, layout.monitors), layout.expected)
+        << layout.name;
+  }
+}
+
+}  // namespace
