@@ -20,7 +20,10 @@ void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
 
 int main(int argc, char** argv) {
   qInstallMessageHandler(QuietOffscreenNotes);
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // One screen of the size the end-to-end servers have, so the design places
+  // lie on it as they do there: the platform's own 800x600 screen would send
+  // the windows onto it.
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" CLICKCHAIN_OFFSCREEN_SCREEN);
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   toolkit::ApplyLook(app);
