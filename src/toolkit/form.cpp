@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QShowEvent>
 
 #include "toolkit/application.h"
 #include "toolkit/monitor_placement.h"
@@ -83,12 +82,14 @@ void TForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
 }
 
-void TForm::showEvent(QShowEvent* event) {
+void TForm::setVisible(bool visible) {
   // Design places assume one screen: on several monitors a window must open
   // on one. Each show from hidden looks again, but a window that lies on a
-  // monitor, where the user may have put it, stays.
-  if (!event->spontaneous()) PlaceOnMonitors(this);
-  QWidget::showEvent(event);
+  // monitor, where the user may have put it, stays. Before the first show
+  // the window has no X window yet, so the move is the frame's corner as
+  // the design's place is.
+  if (visible && !isVisible()) PlaceOnMonitors(this);
+  QWidget::setVisible(visible);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

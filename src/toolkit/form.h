@@ -58,10 +58,11 @@ class TForm : public QWidget {
 
   QScrollArea* ScrollArea() const { return scroll_area_; }
 
+  void setVisible(bool visible) override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* client_ = this;
