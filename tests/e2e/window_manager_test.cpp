@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "x_harness.h"
@@ -49,6 +50,37 @@ TEST_F(WindowManagerTest, FramesKeepTheirDesignTopLeftCorners) {
   const auto clicks_client = observer.Geometry(*clicks);
   ASSERT_TRUE(clicks_client);
   EXPECT_NE(std::make_tuple(clicks_client->x, clicks_client->y), std::make_tuple(768, 87));
+}
+
+// An error box holds every window (it is modal): it must open where the
+// user sees it, above both stay-on-top windows, wholly on the screen, and
+// stay above them when the user clicks the click-step window's title.
+TEST_F(WindowManagerTest, TheErrorBoxOpensAboveBothWindowsWhollyOnTheScreen) {
+  const auto main_client = observer.Geometry(*main);
+  ASSERT_TRUE(main_client);
+  // The click delay field and Start, from the main window's client corner.
+  observer.ReplaceText(main_client->x + 32, main_client->y + 130, "zz");
+  observer.Click(main_client->x + 152, main_client->y + 8);
+
+  const auto box = observer.WaitForWindow("clickchain");
+  ASSERT_TRUE(box) << program->Output();
+  std::optional<e2e::WindowGeometry> frame;
+  ASSERT_TRUE(e2e::WaitUntil([&] {
+    frame = observer.FrameGeometry(*box);
+    return frame && observer.IsAbove(*box, *main) && observer.IsAbove(*box, *clicks);
+  })) << "box frame " << Describe(frame);
+  EXPECT_GE(frame->x, 0);
+  EXPECT_GE(frame->y, 0);
+  EXPECT_LE(frame->x + frame->width, server.width()) << Describe(frame);
+  EXPECT_LE(frame->y + frame->height, server.height()) << Describe(frame);
+
+  const auto clicks_frame = observer.FrameGeometry(*clicks);
+  ASSERT_TRUE(clicks_frame);
+  observer.Click(clicks_frame->x + clicks_frame->width / 2, clicks_frame->y + 5);
+  // Give the window manager the time to raise it, were it to.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(observer.IsAbove(*box, *clicks)) << "the click-step window hides the box";
+  EXPECT_TRUE(observer.IsAbove(*box, *main));
 }
 
 }  // namespace
