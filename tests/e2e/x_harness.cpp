@@ -669,8 +669,14 @@ void XObserver::SetRootColor(uint32_t rgb) {
 Screenshot XObserver::TakeScreenshot() {
   Display* x = connection_.get();
   const int screen = DefaultScreen(x);
-  Screenshot shot{DisplayWidth(x, screen), DisplayHeight(x, screen), {}};
-  XImage* image = XGetImage(x, RootWindow(x, screen), 0, 0, unsigned(shot.width),
+  return TakeScreenshot(0, 0, DisplayWidth(x, screen), DisplayHeight(x, screen));
+}
+
+Screenshot XObserver::TakeScreenshot(int left, int top, int width, int height) {
+  Display* x = connection_.get();
+  const int screen = DefaultScreen(x);
+  Screenshot shot{width, height, {}};
+  XImage* image = XGetImage(x, RootWindow(x, screen), left, top, unsigned(shot.width),
                             unsigned(shot.height), AllPlanes, ZPixmap);
   if (image == nullptr) throw std::runtime_error("cannot read the root window's pixels");
   shot.pixels.resize(size_t(shot.width) * size_t(shot.height));

@@ -212,6 +212,8 @@ class XObserver {
   void SetRootColor(uint32_t rgb);
   // What the screen shows now, read from the root window.
   Screenshot TakeScreenshot();
+  // What a rectangle of the screen shows now; At() counts from its corner.
+  Screenshot TakeScreenshot(int x, int y, int width, int height);
 
   // The pointer's root position as the server has it.
   std::pair<int, int> PointerPosition();

@@ -1,0 +1,94 @@
+// Not a test: bench/see_through_latency runs it. Times "Transparent windows"
+// from another client's XTest click on the check box until all three windows
+// show the desktop through their backgrounds (ticked) or show their
+// backgrounds again (unticked), polling a few pixels of each window as fast
+// as the server answers. Prints one line per switch: "tick N.N ms" or
+// "untick N.N ms".
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "x_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kDesktop = 0x00C000;
+constexpr int kMainLeft = 819, kMainTop = 515;
+constexpr int kClicksLeft = 768, kClicksTop = 87;
+constexpr int kOptionsLeft = 463, kOptionsTop = 95;
+
+struct Spot {
+  int x, y;
+};
+
+// Background pixels of each window: the desktop shows there only while the
+// option is on.
+const Spot kBackgrounds[] = {
+    {kMainLeft + 170, kMainTop + 215},     {kMainLeft + 150, kMainTop + 152 + 25},
+    {kClicksLeft + 100, kClicksTop + 420}, {kClicksLeft + 188, kClicksTop + 40 + 30},
+    {kOptionsLeft + 60, kOptionsTop + 44},
+};
+
+std::vector<uint32_t> Look(e2e::XObserver& observer) {
+  std::vector<uint32_t> pixels;
+  for (const Spot& spot : kBackgrounds) {
+    pixels.push_back(observer.TakeScreenshot(spot.x, spot.y, 1, 1).At(0, 0));
+  }
+  return pixels;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 40;
+  e2e::XvfbServer server;
+  e2e::XObserver observer(server.display());
+  observer.SetRootColor(kDesktop);
+  observer.WatchMaps();
+  e2e::ChildProcess program = server.Start({CLICKCHAIN_BINARY});
+  if (!observer.WaitForMaps(2)) {
+    std::fprintf(stderr, "the program's windows never came\n%s", program.Output().c_str());
+    return 1;
+  }
+  observer.Click(kMainLeft + 92, kMainTop + 200);  // "Special options"
+  if (!observer.WaitForMaps(3)) return 1;
+  std::vector<uint32_t> drawn;
+  e2e::WaitUntil([&] {
+    drawn = Look(observer);
+    for (uint32_t pixel : drawn) {
+      if (pixel == kDesktop) return false;
+    }
+    return true;
+  });
+
+  // Pauses of varying length put the clicks at every phase of the
+  // program's timers.
+  std::mt19937 random(1);
+  std::uniform_int_distribution<int> pause_ms(150, 450);
+  const std::vector<uint32_t> desktop(std::size(kBackgrounds), kDesktop);
+  for (int run = 0; run < 2 * runs; ++run) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+    const bool ticking = run % 2 == 0;
+    const std::vector<uint32_t>& wanted = ticking ? desktop : drawn;
+    const auto clicked = Clock::now();
+    observer.Click(kOptionsLeft + 8 + 6, kOptionsTop + 16 + 8);
+    // A millisecond between looks: finer than WaitUntil, and still leaves
+    // the program the cores.
+    while (Look(observer) != wanted) {
+      if (Clock::now() - clicked > std::chrono::seconds(5)) {
+        std::fprintf(stderr, "%s never showed\n", ticking ? "see-through" : "the backgrounds");
+        return 1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::chrono::duration<double, std::milli> took = Clock::now() - clicked;
+    std::printf("%s %.1f ms\n", ticking ? "tick" : "untick", took.count());
+    std::fflush(stdout);
+  }
+  return 0;
+}
