@@ -13,6 +13,8 @@ packages=(
   # Raw pointer events (XInput 2) and the server's clock (SYNC), which the
   # pointer read-out listens to instead of polling.
   libxi-dev libxcb-sync-dev
+  # See-through windows are shaped in device pixels on Qt's own connection.
+  libxcb-shape0-dev
   # libgtest-dev alone lacks GTest::gmock, which the e2e tests link.
   libgtest-dev libgmock-dev googletest
   # The e2e tests and run.sh's fallback need an X server and its tools.

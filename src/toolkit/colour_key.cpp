@@ -1,20 +1,18 @@
 #include "toolkit/colour_key.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPixmap>
 #include <QRegion>
 #include <QWidget>
 
 #include "platform/window_key.h"
+#include "toolkit/window_shape.h"
 
 namespace toolkit {
 
 namespace {
-
-// Qt takes an empty region for "no mask", which would show everything; a
-// region beside the window hides all of it.
-const QRegion kNothingVisible(-1, -1, 1, 1);
 
 QRegion VisibleRegion(const QImage& pixels, QRgb key) {
   // MaskInColor sets the key pixels' bits, which a fresh one-bit image shows
@@ -27,7 +25,7 @@ QRegion VisibleRegion(const QImage& pixels, QRgb key) {
 
 ColourKey::ColourKey(QWidget* window) : window_(window) {
   settle_.setSingleShot(true);
-  QObject::connect(&settle_, &QTimer::timeout, this, [this] { Remask(); });
+  QObject::connect(&settle_, &QTimer::timeout, this, [this] { Settled(); });
   window_->installEventFilter(this);
 }
 
@@ -40,8 +38,9 @@ void ColourKey::SetEnabled(bool on) {
     return;
   }
   settle_.stop();
+  ReleaseRepaint();
   pixels_ = QImage();
-  Cut(window_->rect());
+  Unshape();
 }
 
 void ColourKey::SetKey(TColor key) {
@@ -69,7 +68,12 @@ bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::WinIdChange) {
     // Sent once the native window exists (and with no id once it is gone):
     // a window created while the flag is on is keyed from its first picture.
+    // A native window made anew has no shape yet.
     ApplyToDesktop();
+    shaped_ = false;
+    shape_ = QRegion();
+    pixels_ = QImage();
+    if (enabled_ && !desktop_keys_ && window_->isVisible()) RemaskSoon();
     return false;
   }
   if (!enabled_ || desktop_keys_) return false;
@@ -77,8 +81,7 @@ bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::UpdateRequest:
       // Every change of the window's pixels comes this way, scrolling and
       // resizing included: Qt repaints the window after a resize.
-      RemaskBeforeRepaint();
-      break;
+      return HoldRepaint();
     case QEvent::Show:
       // Sent before the window is mapped: the first picture on screen is
       // already cut. A hidden window is not looked at, so its pixels may
@@ -93,8 +96,10 @@ bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
 
 // A handler that switches the flag on usually sets the window's colour next.
 // The queued call runs once the handler is done and before the repaint it
-// asked for (Qt posts that at low priority), so the mask fits the new colour
-// before the colour reaches the screen.
+// asked for (Qt posts that at low priority), so the shape fits the new
+// colour before the colour reaches the screen. It does not count as the
+// repaint's look: the repaint that follows a switch looks again at once
+// instead of waiting out the settling time.
 void ColourKey::RemaskSoon() {
   if (queued_) return;
   queued_ = true;
@@ -102,56 +107,78 @@ void ColourKey::RemaskSoon() {
       this,
       [this] {
         queued_ = false;
-        Remask();
+        Remask(Look::Extra);
       },
       Qt::QueuedConnection);
 }
 
 // Runs just before Qt paints and flushes the window, so changed pixels are
 // cut before they are shown. A busy window (the pointer read-out repaints
-// every 10 ms) is looked at no more often than every kSettleMs: what is
-// painted in between shows under the old mask until that time is up.
-void ColourKey::RemaskBeforeRepaint() {
-  if (settle_.isActive()) return;
+// every 10 ms) is looked at no more often than every kSettleMs: a repaint
+// asked for sooner waits, unpainted, for that look, and everything changed
+// meanwhile is painted with it.
+bool ColourKey::HoldRepaint() {
+  if (grabbing_) return false;
+  if (settle_.isActive()) {
+    repaint_held_ = true;
+    return true;
+  }
   const qint64 since = since_grab_.isValid() ? since_grab_.elapsed() : kSettleMs;
   if (since >= kSettleMs) {
     Remask();
-  } else {
-    settle_.start(int(kSettleMs - since));
+    return false;
   }
+  settle_.start(int(kSettleMs - since));
+  repaint_held_ = true;
+  return true;
 }
 
-void ColourKey::Remask() {
+void ColourKey::Settled() {
+  Remask();
+  ReleaseRepaint();
+}
+
+// Qt posts no further repaint request while it waits for the one held here,
+// so the request is posted again however the wait ends.
+void ColourKey::ReleaseRepaint() {
+  if (!repaint_held_) return;
+  repaint_held_ = false;
+  QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+void ColourKey::Remask(Look look) {
   if (!enabled_ || desktop_keys_ || grabbing_ || !window_->isVisible()) return;
-  settle_.stop();
+  if (look == Look::BeforeRepaint) settle_.stop();
   grabbing_ = true;
-  // grab() renders the whole window, also what the current mask cuts away.
+  // grab() renders the whole window, also what the current shape cuts away,
+  // in device pixels: at a scale factor the key colour's edges fall
+  // between logical pixels.
   QImage pixels = window_->grab().toImage();
   grabbing_ = false;
   ++grabs_;
-  since_grab_.start();
-  if (pixels.size() != window_->size()) {
-    // A scaled screen renders more pixels than the window has; the mask is in
-    // window pixels, and the fast scaling keeps the exact colours.
-    pixels = pixels.scaled(window_->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  }
+  if (look == Look::BeforeRepaint) since_grab_.start();
   if (pixels == pixels_) return;
   pixels_ = std::move(pixels);
-  Cut(VisibleRegion(pixels_, key_rgb_));
+  const QRegion visible = VisibleRegion(pixels_, key_rgb_);
+  if (visible == QRegion(pixels_.rect())) {
+    Unshape();
+  } else {
+    Shape(visible);
+  }
 }
 
-void ColourKey::Cut(const QRegion& visible) {
-  const QRegion whole(window_->rect());
-  const QRegion before = window_->mask().isEmpty() ? whole : window_->mask();
-  if (visible == whole) {
-    window_->clearMask();
-  } else {
-    // QWidget::setMask returns at once when the region is the same.
-    window_->setMask(visible.isEmpty() ? kNothingVisible : visible);
-  }
-  // Qt leaves the pixels that a growing mask uncovers unpainted.
-  const QRegion grown = visible - before;
-  if (!grown.isEmpty()) window_->update(grown);
+void ColourKey::Shape(const QRegion& visible) {
+  if (shaped_ && visible == shape_) return;
+  shaped_ = true;
+  shape_ = visible;
+  SetWindowShape(window_, visible);
+}
+
+void ColourKey::Unshape() {
+  if (!shaped_) return;
+  shaped_ = false;
+  shape_ = QRegion();
+  ClearWindowShape(window_);
 }
 
 }  // namespace toolkit

@@ -1,12 +1,13 @@
 // Colour-key see-through of a top-level window: the desktop's own colour key
 // where it has one (Windows), elsewhere (any X server, with or without a
-// compositor) a shape mask that cuts the key colour out of what the window
-// renders.
+// compositor) a shape that cuts the key colour out of what the window
+// renders, in the device pixels it renders them in.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
+#include <QRegion>
 #include <QTimer>
 
 #include "toolkit/colors.h"
@@ -17,7 +18,8 @@ namespace toolkit {
 
 class ColourKey : public QObject {
  public:
-  // Repaints closer together than this share one look at the pixels.
+  // Repaints closer together than this share one look at the pixels: the
+  // later ones wait for it, so that nothing new is shown under an old shape.
   static constexpr int kSettleMs = 30;
 
   explicit ColourKey(QWidget* window);
@@ -35,9 +37,14 @@ class ColourKey : public QObject {
  private:
   void ApplyToDesktop();
   void RemaskSoon();
-  void RemaskBeforeRepaint();
-  void Remask();
-  void Cut(const QRegion& visible);
+  // True when the repaint must wait for the next look.
+  bool HoldRepaint();
+  void Settled();
+  void ReleaseRepaint();
+  enum class Look { BeforeRepaint, Extra };
+  void Remask(Look look = Look::BeforeRepaint);
+  void Shape(const QRegion& visible);
+  void Unshape();
 
   QWidget* window_;
   bool enabled_ = false;
@@ -48,10 +55,15 @@ class ColourKey : public QObject {
   bool desktop_keys_ = false;
   bool queued_ = false;
   bool grabbing_ = false;
+  // A repaint waits for the settling time to end.
+  bool repaint_held_ = false;
   QTimer settle_;
   QElapsedTimer since_grab_;
-  // The pixels the current mask was made from.
+  // The pixels the current shape was made from, in device pixels.
   QImage pixels_;
+  // The shape in force, in device pixels; none while the window is whole.
+  bool shaped_ = false;
+  QRegion shape_;
   int grabs_ = 0;
 };
 

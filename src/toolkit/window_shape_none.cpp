@@ -1,0 +1,15 @@
+// Desktops where Qt's mask is the only shape.
+#include "toolkit/window_shape.h"
+#include "toolkit/window_shape_mask.h"
+
+namespace toolkit {
+
+void SetWindowShape(QWidget* window, const QRegion& device_visible) {
+  SetMaskShape(window, device_visible);
+}
+
+void ClearWindowShape(QWidget* window) {
+  ClearMaskShape(window);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,63 @@
+// X11: the SHAPE extension on Qt's own connection, in device pixels. Qt's
+// widget mask would do the same in logical pixels: at a scale factor such as
+// 1.5 or 2 its rounding leaves rims of cut-away pixels on screen, and Qt
+// clips every paint to the mask, which is slow for the many small rectangles
+// a window full of text gives. The shape is set on the same connection that
+// carries the window's pixels, before them, so the server never shows new
+// pixels under an old shape once the new one is sent.
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <vector>
+
+#include "toolkit/window_shape.h"
+#include "toolkit/window_shape_mask.h"
+
+namespace toolkit {
+
+namespace {
+
+xcb_connection_t* X11Connection() {
+  auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+}  // namespace
+
+void SetWindowShape(QWidget* window, const QRegion& device_visible) {
+  xcb_connection_t* connection = X11Connection();
+  const WId id = window->internalWinId();
+  if (connection == nullptr || id == 0) {
+    SetMaskShape(window, device_visible);
+    return;
+  }
+  std::vector<xcb_rectangle_t> rectangles;
+  rectangles.reserve(size_t(device_visible.rectCount()));
+  for (const QRect& rect : device_visible) {
+    rectangles.push_back(
+        {int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+  }
+  // An empty list shapes the window to nothing. QRegion keeps its rectangles
+  // in y-x bands, which saves the server sorting them.
+  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
+                       XCB_CLIP_ORDERING_YX_BANDED, xcb_window_t(id), 0, 0,
+                       uint32_t(rectangles.size()), rectangles.data());
+  xcb_flush(connection);
+}
+
+void ClearWindowShape(QWidget* window) {
+  xcb_connection_t* connection = X11Connection();
+  const WId id = window->internalWinId();
+  if (connection == nullptr || id == 0) {
+    ClearMaskShape(window);
+    return;
+  }
+  xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, xcb_window_t(id), 0, 0,
+                 XCB_NONE);
+  xcb_flush(connection);
+}
+
+}  // namespace toolkit
