@@ -1,15 +1,19 @@
 // "Transparent windows" on a real X server without a compositor, switched
-// as a user does: the desktop shows through each window's background, not
-// through its fields, buttons or step 1's box, no pixel in the key colour
-// is left on the screen, and unticking draws the backgrounds again.
+// as a user does, at Qt scale factors 1, 1.5 and 2: the desktop shows
+// through each window's background, not through its fields, buttons or
+// step 1's box, no pixel in the key colour is left on the screen, also in
+// any frame while the status line changes, and unticking draws the
+// backgrounds again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "x_harness.h"
@@ -25,7 +29,12 @@ constexpr uint32_t kKey = 0x800000;
 constexpr int kMainLeft = 819, kMainTop = 515;
 constexpr int kClicksLeft = 768, kClicksTop = 87;
 constexpr int kOptionsLeft = 463, kOptionsTop = 95;
+constexpr int kMainWidth = 185, kMainHeight = 224;
 constexpr int kSpecialOptionsX = kMainLeft + 92, kSpecialOptionsY = kMainTop + 200;
+constexpr int kStartX = kMainLeft + 152, kStartY = kMainTop + 8;
+constexpr int kStopX = kMainLeft + 152, kStopY = kMainTop + 30;
+// The status line's text, in the main window's Status box.
+constexpr int kStatusLeft = 8, kStatusTop = 152 + 16, kStatusWidth = 170, kStatusHeight = 13;
 // The check box's square, at the left of "Transparent windows": with the
 // option on, the rest of the check box is cut away and clicks there reach
 // the desktop.
@@ -59,16 +68,33 @@ std::string Hex(uint32_t rgb) {
   return text;
 }
 
-class SeeThroughTest : public ::testing::Test {
+struct Scale {
+  const char* name;
+  double factor;
+  // Xvfb's screen, large enough for the scaled windows.
+  const char* screen;
+};
+
+class SeeThroughTest : public ::testing::TestWithParam<Scale> {
  protected:
   void SetUp() override {
+    ASSERT_GE(server.width(), Device(kMainLeft + kMainWidth)) << "a screen too small";
+    ASSERT_GE(server.height(), Device(kMainTop + kMainHeight)) << "a screen too small";
     observer.SetRootColor(kDesktop);
     observer.WatchMaps();
-    program.emplace(server.Start({CLICKCHAIN_BINARY}));
+    program.emplace(
+        server.Start({CLICKCHAIN_BINARY}, {{"QT_SCALE_FACTOR", std::to_string(scale)}}));
     ASSERT_TRUE(observer.WaitForMaps(2)) << program->Output();
-    observer.Click(kSpecialOptionsX, kSpecialOptionsY);
+    Click(kSpecialOptionsX, kSpecialOptionsY);
     ASSERT_TRUE(observer.WaitForMaps(3)) << program->Output();
   }
+
+  // Positions are the design's; Qt scales them, window origins included.
+  int Device(int design) const { return int(std::lround(design * scale)); }
+  uint32_t At(const e2e::Screenshot& screen, const Spot& spot) const {
+    return screen.At(Device(spot.x), Device(spot.y));
+  }
+  void Click(int x, int y) { observer.Click(Device(x), Device(y)); }
 
   // Takes screenshots until `holds` is true of one, for at most `timeout`.
   bool WaitForScreen(const std::function<bool(const e2e::Screenshot&)>& holds,
@@ -84,63 +110,64 @@ class SeeThroughTest : public ::testing::Test {
     std::string text;
     for (size_t i = 0; i < std::size(kBackgrounds); ++i) {
       const Spot& spot = kBackgrounds[i];
-      text += std::string(spot.what) + ": " + Hex(shot.At(spot.x, spot.y));
+      text += std::string(spot.what) + ": " + Hex(At(shot, spot));
       if (!expected_backgrounds.empty()) text += " (drawn " + Hex(expected_backgrounds[i]) + ")";
       text += "\n";
     }
     for (const Spot& spot : kOpaque) {
-      text += std::string(spot.what) + ": " + Hex(shot.At(spot.x, spot.y)) + "\n";
+      text += std::string(spot.what) + ": " + Hex(At(shot, spot)) + "\n";
     }
     return text;
   }
-  static bool SeeThrough(const e2e::Screenshot& screen) {
+  bool SeeThrough(const e2e::Screenshot& screen) const {
     for (const Spot& spot : kBackgrounds) {
-      if (screen.At(spot.x, spot.y) != kDesktop) return false;
+      if (At(screen, spot) != kDesktop) return false;
     }
     return OpaqueSpotsDrawn(screen) && KeyPixels(screen) == 0;
   }
   static size_t KeyPixels(const e2e::Screenshot& screen) {
     return size_t(std::count(screen.pixels.begin(), screen.pixels.end(), kKey));
   }
-  static bool OpaqueSpotsDrawn(const e2e::Screenshot& screen) {
+  bool OpaqueSpotsDrawn(const e2e::Screenshot& screen) const {
     for (const Spot& spot : kOpaque) {
-      if (screen.At(spot.x, spot.y) == kDesktop) return false;
+      if (At(screen, spot) == kDesktop) return false;
     }
     return true;
   }
+  bool WindowsDrawn(const e2e::Screenshot& screen) const {
+    for (const Spot& spot : kBackgrounds) {
+      if (At(screen, spot) == kDesktop) return false;
+    }
+    return OpaqueSpotsDrawn(screen);
+  }
 
-  e2e::XvfbServer server;
+  const double scale = GetParam().factor;
+  e2e::XvfbServer server{{"-screen", "0", GetParam().screen}};
   e2e::XObserver observer{server.display()};
   std::optional<e2e::ChildProcess> program;
   e2e::Screenshot shot;
 };
 
-TEST_F(SeeThroughTest, TheDesktopShowsThroughTheBackgroundsOnlyWhileTicked) {
-  ASSERT_TRUE(WaitForScreen(
-      [](const e2e::Screenshot& screen) {
-        for (const Spot& spot : kBackgrounds) {
-          if (screen.At(spot.x, spot.y) == kDesktop) return false;
-        }
-        return OpaqueSpotsDrawn(screen);
-      },
-      5s))
+TEST_P(SeeThroughTest, TheDesktopShowsThroughTheBackgroundsOnlyWhileTicked) {
+  ASSERT_TRUE(
+      WaitForScreen([this](const e2e::Screenshot& screen) { return WindowsDrawn(screen); }, 5s))
       << "the windows were never drawn\n"
       << Describe();
   std::vector<uint32_t> drawn;
-  for (const Spot& spot : kBackgrounds) drawn.push_back(shot.At(spot.x, spot.y));
+  for (const Spot& spot : kBackgrounds) drawn.push_back(At(shot, spot));
 
-  observer.Click(kTransparentX, kTransparentY);
-  ASSERT_TRUE(WaitForScreen(SeeThrough, 10s))
+  Click(kTransparentX, kTransparentY);
+  ASSERT_TRUE(
+      WaitForScreen([this](const e2e::Screenshot& screen) { return SeeThrough(screen); }, 10s))
       << Describe() << KeyPixels(shot) << " pixels in the key colour\n"
       << program->Output();
 
-  // The poll runs every 100 ms; the mask goes with its first tick.
-  observer.Click(kTransparentX, kTransparentY);
+  Click(kTransparentX, kTransparentY);
   const auto unticked = Clock::now();
   const bool drawn_again = WaitForScreen(
       [&](const e2e::Screenshot& screen) {
         for (size_t i = 0; i < std::size(kBackgrounds); ++i) {
-          if (screen.At(kBackgrounds[i].x, kBackgrounds[i].y) != drawn[i]) return false;
+          if (At(screen, kBackgrounds[i]) != drawn[i]) return false;
         }
         return OpaqueSpotsDrawn(screen);
       },
@@ -150,8 +177,58 @@ TEST_F(SeeThroughTest, TheDesktopShowsThroughTheBackgroundsOnlyWhileTicked) {
   // measures the test as much as the program.
   const auto took = std::chrono::duration_cast<e2e::Milliseconds>(Clock::now() - unticked);
   ASSERT_TRUE(drawn_again) << Describe(drawn);
-  std::printf("backgrounds drawn again %lld ms after unticking\n",
-              static_cast<long long>(took.count()));
+  if (scale == 1.0) {
+    std::printf("backgrounds drawn again %lld ms after unticking\n",
+                static_cast<long long>(took.count()));
+  }
 }
+
+// The status line's text changes while the main window is see-through:
+// its old letters' place turns to the key colour and must be cut away
+// before it reaches the screen. Frames of the main window are read as fast
+// as the server gives them, until the text has changed and a while after.
+TEST_P(SeeThroughTest, NoFrameShowsTheKeyColourWhileTheStatusLineChanges) {
+  ASSERT_TRUE(
+      WaitForScreen([this](const e2e::Screenshot& screen) { return WindowsDrawn(screen); }, 5s))
+      << Describe();
+  Click(kTransparentX, kTransparentY);
+  ASSERT_TRUE(
+      WaitForScreen([this](const e2e::Screenshot& screen) { return SeeThrough(screen); }, 10s))
+      << Describe() << KeyPixels(shot) << " pixels in the key colour";
+
+  const int left = Device(kMainLeft), top = Device(kMainTop);
+  const auto status_text = [&](const e2e::Screenshot& frame) {
+    std::vector<uint32_t> pixels;
+    for (int y = Device(kStatusTop); y < Device(kStatusTop + kStatusHeight); ++y) {
+      for (int x = Device(kStatusLeft); x < Device(kStatusLeft + kStatusWidth); ++x) {
+        pixels.push_back(frame.At(x, y));
+      }
+    }
+    return pixels;
+  };
+  for (const auto& [button_x, button_y, what] :
+       {std::tuple{kStartX, kStartY, "Start"}, std::tuple{kStopX, kStopY, "Stop"}}) {
+    const std::vector<uint32_t> before =
+        status_text(observer.TakeScreenshot(left, top, Device(kMainWidth), Device(kMainHeight)));
+    Click(button_x, button_y);
+    std::optional<Clock::time_point> changed;
+    int frames = 0;
+    const auto given_up = Clock::now() + 10s;
+    while (!changed || Clock::now() < *changed + 300ms) {
+      const e2e::Screenshot frame =
+          observer.TakeScreenshot(left, top, Device(kMainWidth), Device(kMainHeight));
+      ++frames;
+      ASSERT_EQ(KeyPixels(frame), 0u) << "frame " << frames << " after " << what;
+      if (!changed && status_text(frame) != before) changed = Clock::now();
+      ASSERT_LT(Clock::now(), given_up) << "the status line never changed after " << what;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SeeThroughTest,
+                         ::testing::Values(Scale{"Unscaled", 1.0, "1280x1024x24"},
+                                           Scale{"OneAndAHalf", 1.5, "1700x1400x24"},
+                                           Scale{"Double", 2.0, "2200x1600x24"}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
