@@ -25,7 +25,11 @@ QRegion VisibleRegion(const QImage& pixels, QRgb key) {
 
 ColourKey::ColourKey(QWidget* window) : window_(window) {
   settle_.setSingleShot(true);
-  QObject::connect(&settle_, &QTimer::timeout, this, [this] { Settled(); });
+  // The held repaint comes back with its look due.
+  QObject::connect(&settle_, &QTimer::timeout, this, [this] {
+    look_due_ = true;
+    ReleaseRepaint();
+  });
   window_->installEventFilter(this);
 }
 
@@ -34,10 +38,11 @@ void ColourKey::SetEnabled(bool on) {
   enabled_ = on;
   ApplyToDesktop();
   if (on) {
-    RemaskSoon();
+    LookBeforeNextRepaint();
     return;
   }
   settle_.stop();
+  look_due_ = false;
   ReleaseRepaint();
   pixels_ = QImage();
   Unshape();
@@ -51,7 +56,7 @@ void ColourKey::SetKey(TColor key) {
   if (rgb == key_rgb_) return;
   key_rgb_ = rgb;
   pixels_ = QImage();
-  if (enabled_) RemaskSoon();
+  if (enabled_) LookBeforeNextRepaint();
 }
 
 // internalWinId, not winId: asking for the id of a window that has none yet
@@ -73,7 +78,7 @@ bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
     shaped_ = false;
     shape_ = QRegion();
     pixels_ = QImage();
-    if (enabled_ && !desktop_keys_ && window_->isVisible()) RemaskSoon();
+    if (enabled_ && !desktop_keys_) LookBeforeNextRepaint();
     return false;
   }
   if (!enabled_ || desktop_keys_) return false;
@@ -94,48 +99,42 @@ bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-// A handler that switches the flag on usually sets the window's colour next.
-// The queued call runs once the handler is done and before the repaint it
-// asked for (Qt posts that at low priority), so the shape fits the new
-// colour before the colour reaches the screen. It does not count as the
-// repaint's look: the repaint that follows a switch looks again at once
-// instead of waiting out the settling time.
-void ColourKey::RemaskSoon() {
-  if (queued_) return;
-  queued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        queued_ = false;
-        Remask(Look::Extra);
-      },
-      Qt::QueuedConnection);
+// A handler that switches the flag on usually sets the window's colour next;
+// the repaint that either write asks for runs once the handler is done, and
+// the look made just before it sees the new colour, so the shape fits it
+// before the colour reaches the screen. A switch is looked at at once, even
+// within the settling time.
+void ColourKey::LookBeforeNextRepaint() {
+  look_due_ = true;
+  window_->update();
+  if (repaint_held_) {
+    settle_.stop();
+    ReleaseRepaint();
+  }
 }
 
 // Runs just before Qt paints and flushes the window, so changed pixels are
 // cut before they are shown. A busy window (the pointer read-out repaints
 // every 10 ms) is looked at no more often than every kSettleMs: a repaint
-// asked for sooner waits, unpainted, for that look, and everything changed
-// meanwhile is painted with it.
+// asked for sooner waits, unpainted, for the end of that time, and then
+// everything changed meanwhile is looked at and painted at once.
 bool ColourKey::HoldRepaint() {
   if (grabbing_) return false;
-  if (settle_.isActive()) {
-    repaint_held_ = true;
-    return true;
+  if (!look_due_) {
+    if (settle_.isActive()) {
+      repaint_held_ = true;
+      return true;
+    }
+    const qint64 since = since_grab_.isValid() ? since_grab_.elapsed() : kSettleMs;
+    if (since < kSettleMs) {
+      settle_.start(int(kSettleMs - since));
+      repaint_held_ = true;
+      return true;
+    }
   }
-  const qint64 since = since_grab_.isValid() ? since_grab_.elapsed() : kSettleMs;
-  if (since >= kSettleMs) {
-    Remask();
-    return false;
-  }
-  settle_.start(int(kSettleMs - since));
-  repaint_held_ = true;
-  return true;
-}
-
-void ColourKey::Settled() {
+  look_due_ = false;
   Remask();
-  ReleaseRepaint();
+  return false;
 }
 
 // Qt posts no further repaint request while it waits for the one held here,
@@ -146,9 +145,9 @@ void ColourKey::ReleaseRepaint() {
   QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
-void ColourKey::Remask(Look look) {
+void ColourKey::Remask() {
   if (!enabled_ || desktop_keys_ || grabbing_ || !window_->isVisible()) return;
-  if (look == Look::BeforeRepaint) settle_.stop();
+  settle_.stop();
   grabbing_ = true;
   // grab() renders the whole window, also what the current shape cuts away,
   // in device pixels: at a scale factor the key colour's edges fall
@@ -156,7 +155,7 @@ void ColourKey::Remask(Look look) {
   QImage pixels = window_->grab().toImage();
   grabbing_ = false;
   ++grabs_;
-  if (look == Look::BeforeRepaint) since_grab_.start();
+  since_grab_.start();
   if (pixels == pixels_) return;
   pixels_ = std::move(pixels);
   const QRegion visible = VisibleRegion(pixels_, key_rgb_);

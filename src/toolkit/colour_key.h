@@ -36,13 +36,11 @@ class ColourKey : public QObject {
 
  private:
   void ApplyToDesktop();
-  void RemaskSoon();
+  void LookBeforeNextRepaint();
   // True when the repaint must wait for the next look.
   bool HoldRepaint();
-  void Settled();
   void ReleaseRepaint();
-  enum class Look { BeforeRepaint, Extra };
-  void Remask(Look look = Look::BeforeRepaint);
+  void Remask();
   void Shape(const QRegion& visible);
   void Unshape();
 
@@ -53,7 +51,8 @@ class ColourKey : public QObject {
   QRgb key_rgb_ = qRgb(0, 0, 0);
   // The desktop said it keys the colour itself: no mask is made.
   bool desktop_keys_ = false;
-  bool queued_ = false;
+  // The next repaint is looked at first, whenever it comes.
+  bool look_due_ = false;
   bool grabbing_ = false;
   // A repaint waits for the settling time to end.
   bool repaint_held_ = false;

@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   e2e::XObserver observer(server.display());
   observer.SetRootColor(kDesktop);
   observer.WatchMaps();
-  e2e::ChildProcess program = server.Start({CLICKCHAIN_BINARY});
+  // $CLICKCHAIN_BINARY measures another build of the program.
+  const char* binary = std::getenv("CLICKCHAIN_BINARY");
+  e2e::ChildProcess program = server.Start({binary != nullptr ? binary : CLICKCHAIN_BINARY});
   if (!observer.WaitForMaps(2)) {
     std::fprintf(stderr, "the program's windows never came\n%s", program.Output().c_str());
     return 1;

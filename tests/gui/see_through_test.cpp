@@ -189,6 +189,12 @@ TEST_F(SeeThroughTest, ALabelsNewTextIsMaskedAfterTheSettlingTimeAndABurstShares
   }
   label->SetCaption("WWWWWWWWWWWW");
   ASSERT_SOON(!form->mask().intersected(text_area).isEmpty());
+
+  // Once the repaints have stopped, so do the looks.
+  Settle();
+  const int after_burst = Grabs();
+  QTest::qWait(5 * ColourKey::kSettleMs);
+  EXPECT_EQ(Grabs(), after_burst) << "the window keeps looking at pixels that do not change";
 }
 
 TEST_F(SeeThroughTest, AHiddenWindowIsLookedAtWhenShownBeforeItIsMapped) {
