@@ -16,6 +16,7 @@ FormDesign ClickStepWindowDesign() {
   design.top = 87;
   design.width = 256;
   design.height = 452;
+  design.outer_size = true;
   design.border = TBorderStyle::Sizeable;
   design.stay_on_top = true;
   design.title_bar_buttons = false;

@@ -3,13 +3,18 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 
 #include "toolkit/application.h"
 #include "toolkit/monitor_placement.h"
+#include "toolkit/window_frame.h"
 
 namespace toolkit {
 
 namespace {
+
+constexpr Qt::WindowStates kNotNormal =
+    Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
 
 Qt::WindowFlags FlagsFor(const FormDesign& design) {
   Qt::WindowFlags flags = Qt::Window;
@@ -46,6 +51,8 @@ TForm::TForm(const FormDesign& design)
     client_->setObjectName(QStringLiteral("Client"));
     scroll_area_->setWidget(client_);
   }
+  if (!design.title_bar_buttons) AskForNoTitleBarButtons(this);
+  if (design.outer_size) KeepOuterSize(this, QSize(design.width, design.height));
   Application().RegisterForm(this);
 }
 
@@ -89,7 +96,29 @@ void TForm::setVisible(bool visible) {
   // the window has no X window yet, so the move is the frame's corner as
   // the design's place is.
   if (visible && !isVisible()) PlaceOnMonitors(this);
+  TForm* main_form = Application().MainForm();
+  if (visible && this != main_form) {
+    // A form shown before the main form leaves the focus to it: a window
+    // manager that prevents focus stealing would keep the main form, shown
+    // later, from taking it.
+    setAttribute(Qt::WA_ShowWithoutActivating, main_form != nullptr && !main_form->isVisible());
+  }
   QWidget::setVisible(visible);
+  if (visible && this == main_form && !shown_before_) {
+    // Asked before the window is mapped, Qt passes the request on once it is.
+    activateWindow();
+  }
+  if (visible) shown_before_ = true;
+}
+
+void TForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || closable_ || !(windowState() & kNotNormal)) {
+    return;
+  }
+  // A window without title-bar buttons has no way back from these; queued,
+  // as Qt is still handling the window manager's change.
+  QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~kNotNormal); });
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

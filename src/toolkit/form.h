@@ -19,13 +19,18 @@ struct FormDesign {
   QString caption;
   int left = 0;
   int top = 0;
-  int width = 0;  // client area
+  int width = 0;  // client area, or the outer size (see outer_size)
   int height = 0;
+  // The size is the whole frame's once the window manager says how wide its
+  // frame is; until then, and without one, the client area's.
+  bool outer_size = false;
   TBorderStyle border = TBorderStyle::Single;
   bool stay_on_top = false;
   // Without them the window has a title bar only and refuses to close, also
-  // when the window manager asks. Closing the main form ends the program;
-  // closing another form hides it.
+  // when the window manager asks; minimised or maximised anyway (a window
+  // manager that shows the buttons regardless), it returns to its normal
+  // place at once. Closing the main form ends the program; closing another
+  // form hides it.
   bool title_bar_buttons = true;
   bool auto_scroll = false;  // scroll bars whenever the controls reach beyond the client area
 };
@@ -61,6 +66,7 @@ class TForm : public QWidget {
   void setVisible(bool visible) override;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -68,6 +74,7 @@ class TForm : public QWidget {
   QWidget* client_ = this;
   QScrollArea* scroll_area_ = nullptr;
   bool closable_ = true;
+  bool shown_before_ = false;
   ColorProperty color_;
   bool transparent_color_ = false;
   TColor transparent_color_value_ = 0;

@@ -2,10 +2,12 @@
 // windows in frames, placed, stacked and focused by the window manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "x_harness.h"
 
@@ -36,20 +38,74 @@ class WindowManagerTest : public ::testing::Test {
   std::optional<e2e::XWindow> main;
 };
 
-TEST_F(WindowManagerTest, FramesKeepTheirDesignTopLeftCorners) {
-  std::optional<e2e::WindowGeometry> clicks_frame, main_frame;
+bool IsAt(const std::optional<e2e::WindowGeometry>& g, int x, int y, int width, int height) {
+  return g &&
+         std::make_tuple(g->x, g->y, g->width, g->height) == std::make_tuple(x, y, width, height);
+}
+
+// The click-step window's whole frame, title bar included, is its design's
+// outer size; the main window keeps its client size inside its frame.
+TEST_F(WindowManagerTest, ClickStepFrameIsTheDesignOuterSizeAndTheMainFrameKeepsItsCorner) {
+  std::optional<e2e::WindowGeometry> clicks_frame, main_frame, main_client;
   // The window manager frames a window once it is mapped; wait for both.
-  ASSERT_TRUE(e2e::WaitUntil([&] {
+  EXPECT_TRUE(e2e::WaitUntil([&] {
     clicks_frame = observer.FrameGeometry(*clicks);
     main_frame = observer.FrameGeometry(*main);
-    return clicks_frame && main_frame && clicks_frame->x == 768 && clicks_frame->y == 87 &&
-           main_frame->x == 819 && main_frame->y == 515;
+    main_client = observer.Geometry(*main);
+    return IsAt(clicks_frame, 768, 87, 256, 452) && main_frame && main_frame->x == 819 &&
+           main_frame->y == 515 && main_client && main_client->width == 185 &&
+           main_client->height == 224;
   })) << "Clicks frame "
-      << Describe(clicks_frame) << ", Main Menu frame " << Describe(main_frame);
-  // The window manager really framed them: the clients moved into frames.
+      << Describe(clicks_frame) << ", Main Menu frame " << Describe(main_frame) << ", client "
+      << Describe(main_client);
+  // Really framed: the client lies inside a title bar and a border.
   const auto clicks_client = observer.Geometry(*clicks);
   ASSERT_TRUE(clicks_client);
-  EXPECT_NE(std::make_tuple(clicks_client->x, clicks_client->y), std::make_tuple(768, 87));
+  EXPECT_GT(clicks_client->y, 87);
+  EXPECT_LT(clicks_client->height, 452);
+}
+
+TEST_F(WindowManagerTest, TheMainWindowIsActiveAfterStartUp) {
+  std::optional<e2e::XWindow> active;
+  EXPECT_TRUE(e2e::WaitUntil([&] { return (active = observer.ActiveWindow()) == main; }))
+      << "active: " << (active ? (active == clicks ? "Clicks" : "another window") : "none");
+}
+
+// The window manager shows minimise and maximise buttons on the click-step
+// window whatever it is asked; used anyway, the window comes straight back.
+TEST_F(WindowManagerTest, MinimisedOrMaximisedTheClickStepWindowComesBackToItsPlace) {
+  ASSERT_TRUE(
+      e2e::WaitUntil([&] { return IsAt(observer.FrameGeometry(*clicks), 768, 87, 256, 452); }));
+  const struct {
+    const char* request;
+    void (e2e::XObserver::*send)(e2e::XWindow);
+  } kRequests[] = {{"minimise", &e2e::XObserver::RequestMinimize},
+                   {"maximise", &e2e::XObserver::RequestMaximize},
+                   {"minimise again", &e2e::XObserver::RequestMinimize}};
+  size_t changes = 0;
+  for (const auto& request : kRequests) {
+    SCOPED_TRACE(request.request);
+    observer.WatchProperties(*clicks);
+    const size_t changes_before = changes;
+    (observer.*request.send)(*clicks);
+    // The window manager did as asked: it wrote the window's new state.
+    ASSERT_TRUE(observer.WaitForPropertyChanges(*clicks, "_NET_WM_STATE", changes_before + 1));
+    changes = changes_before + 2;  // in and out of the state
+    std::optional<e2e::WindowGeometry> frame;
+    std::vector<std::string> states;
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+      frame = observer.FrameGeometry(*clicks);
+      states = observer.WindowStates(*clicks);
+      return observer.IsMapped(*clicks) && IsAt(frame, 768, 87, 256, 452) &&
+             std::find_if(states.begin(), states.end(), [](const std::string& state) {
+               return state == "_NET_WM_STATE_HIDDEN" ||
+                      state.starts_with("_NET_WM_STATE_MAXIMIZED");
+             }) == states.end();
+    })) << "frame "
+        << Describe(frame) << ", mapped " << observer.IsMapped(*clicks) << ", states "
+        << ::testing::PrintToString(states) << "\n"
+        << program->Output();
+  }
 }
 
 // An error box holds every window (it is modal): it must open where the

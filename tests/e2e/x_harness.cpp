@@ -619,6 +619,23 @@ void XObserver::RequestActivate(XWindow window) {
   SendToRoot(connection_.get(), window, "_NET_ACTIVE_WINDOW", {kFromPager, CurrentTime, None});
 }
 
+void XObserver::WatchProperties(XWindow window) {
+  Display* x = connection_.get();
+  ErrorTrap trap(x);
+  XSelectInput(x, window, PropertyChangeMask);
+}
+
+bool XObserver::WaitForPropertyChanges(XWindow window, const std::string& property, size_t count,
+                                       Milliseconds timeout) {
+  const unsigned long atom = XInternAtom(connection_.get(), property.c_str(), False);
+  const auto seen = [&] {
+    return size_t(std::count(property_changes_.begin(), property_changes_.end(),
+                             std::make_pair(window, atom)));
+  };
+  return ReadUntil(
+      connection_.get(), [this] { ReadMaps(); }, [&] { return seen() >= count; }, timeout);
+}
+
 void XObserver::WatchMaps() {
   Display* x = connection_.get();
   XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
@@ -639,6 +656,9 @@ void XObserver::ReadMaps() {
     // read here; the window may be gone already, which leaves it empty.
     // Override-redirect windows (menus, tooltips, a window manager's own
     // pop-ups) are not windows of a program's design.
+    if (event.type == PropertyNotify) {
+      property_changes_.emplace_back(event.xproperty.window, event.xproperty.atom);
+    }
     if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(x) &&
         !event.xmap.override_redirect) {
       Window client = event.xmap.window;

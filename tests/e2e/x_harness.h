@@ -195,6 +195,13 @@ class XObserver {
   // buttons send them: iconify (WM_CHANGE_STATE), maximise both ways
   // (_NET_WM_STATE add), activate (_NET_ACTIVE_WINDOW from a pager).
   void RequestMinimize(XWindow window);
+  // Counts, from this call on, the changes of the window's properties, read
+  // by WaitForPropertyChanges (and WaitForMaps, which reads the same events).
+  void WatchProperties(XWindow window);
+  // Reads the connection until `property` of `window` has changed `count`
+  // times since WatchProperties, or the timeout has passed; true when it has.
+  bool WaitForPropertyChanges(XWindow window, const std::string& property, size_t count,
+                              Milliseconds timeout = Milliseconds(5000));
   void RequestMaximize(XWindow window);
   void RequestActivate(XWindow window);
 
@@ -247,6 +254,7 @@ class XObserver {
 
   XConnection connection_;
   std::vector<MappedWindow> maps_;
+  std::vector<std::pair<XWindow, unsigned long>> property_changes_;  // window, atom
 };
 
 // Polls `condition` every few milliseconds until it holds or the timeout has
