@@ -10,7 +10,6 @@
 #include <QMargins>
 #include <QObject>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -136,16 +135,18 @@ class OuterSizeKeeper : public QObject, public QAbstractNativeEventFilter {
     const std::optional<QMargins> extents = FrameExtents(connection_, id_, extents_atom_);
     // Only a new frame resizes: the user's own resizing stays.
     if (!extents || extents == applied_ || IsMaximised(connection_, id_, states_)) return;
-    applied_ = extents;
+    // Width and height only, straight to the server: the window manager
+    // keeps the frame's corner where it is. Qt's own resize would also
+    // place the client at the position Qt last knew, which right after
+    // mapping or a maximise is not the window manager's.
     const double ratio = window_->devicePixelRatioF();
-    const auto logical = [ratio](int device) { return int(std::lround(device / ratio)); };
-    // Before mapping this is the design place, which Qt gives the frame.
-    const QPoint frame_top_left = window_->frameGeometry().topLeft();
-    window_->resize(outer_.width() - logical(extents->left() + extents->right()),
-                    outer_.height() - logical(extents->top() + extents->bottom()));
-    // A resize makes Qt place the client, not the frame, at the position it
-    // last knew; place the frame again.
-    window_->windowHandle()->setFramePosition(frame_top_left);
+    const std::array<uint32_t, 2> size = {
+        uint32_t(std::lround(outer_.width() * ratio)) - (extents->left() + extents->right()),
+        uint32_t(std::lround(outer_.height() * ratio)) - (extents->top() + extents->bottom())};
+    xcb_configure_window(connection_, id_, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size.data());
+    xcb_flush(connection_);
+    applied_ = extents;
   }
 
   QWidget* window_;
