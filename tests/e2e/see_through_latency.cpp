@@ -4,10 +4,15 @@
 // backgrounds again (unticked), polling a few pixels of each window as fast
 // as the server answers. Prints one line per switch: "tick N.N ms" or
 // "untick N.N ms".
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,6 +47,32 @@ std::vector<uint32_t> Look(e2e::XObserver& observer) {
   return pixels;
 }
 
+// User plus system CPU time of a process, in ms (/proc/PID/stat).
+double CpuMs(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The fields after the command's closing parenthesis, from the state on.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The X server this process started: the child of ours called Xvfb.
+pid_t XvfbPid() {
+  std::ifstream children("/proc/self/task/" + std::to_string(getpid()) + "/children");
+  for (pid_t pid; children >> pid;) {
+    std::ifstream name("/proc/" + std::to_string(pid) + "/comm");
+    std::string comm;
+    if (std::getline(name, comm) && comm == "Xvfb") return pid;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +104,8 @@ int main(int argc, char** argv) {
   std::mt19937 random(1);
   std::uniform_int_distribution<int> pause_ms(150, 450);
   const std::vector<uint32_t> desktop(std::size(kBackgrounds), kDesktop);
+  const pid_t xvfb = XvfbPid();
+  const double program_cpu = CpuMs(program.pid()), xvfb_cpu = xvfb > 0 ? CpuMs(xvfb) : 0;
   for (int run = 0; run < 2 * runs; ++run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
     const bool ticking = run % 2 == 0;
@@ -92,5 +125,9 @@ int main(int argc, char** argv) {
     std::printf("%s %.1f ms\n", ticking ? "tick" : "untick", took.count());
     std::fflush(stdout);
   }
+  // The work a switch costs, which the machine's load does not change.
+  std::printf("cpu per switch: program %.1f ms, X server %.1f ms\n",
+              (CpuMs(program.pid()) - program_cpu) / (2 * runs),
+              xvfb > 0 ? (CpuMs(xvfb) - xvfb_cpu) / (2 * runs) : 0.0);
   return 0;
 }
