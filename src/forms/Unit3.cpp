@@ -4,6 +4,7 @@
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
+#include "i18n/accessible_names.h"
 #include "i18n/captions.h"
 
 using namespace toolkit;
@@ -23,10 +24,15 @@ FormDesign OptionsWindowDesign() {
   return design;
 }
 
-std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& control_name) {
+TForm* FormOfRow(const i18n::CaptionRow& row, TForm* options) {
+  TForm* form = row.window == i18n::Window::Options ? options : FormOf(row.window);
   if (!form) {
     throw std::logic_error("captions are resolved before all three windows exist");
   }
+  return form;
+}
+
+std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& control_name) {
   if (control_name.isEmpty()) return [form](const QString& text) { form->SetCaption(text); };
   QObject* control = form->findChild<QObject*>(control_name);
   if (auto* label = dynamic_cast<TLabel*>(control)) {
@@ -52,9 +58,21 @@ std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& co
 std::vector<std::function<void(const QString&)>> CaptionWriters(
     const std::vector<i18n::CaptionRow>& table, TForm* options) {
   std::vector<std::function<void(const QString&)>> writers;
+  for (const auto& row : table)
+    writers.push_back(CaptionWriter(FormOfRow(row, options), row.control));
+  return writers;
+}
+
+std::vector<std::function<void(const QString&)>> AccessibleNameWriters(
+    const std::vector<i18n::CaptionRow>& table, TForm* options) {
+  std::vector<std::function<void(const QString&)>> writers;
   for (const auto& row : table) {
-    TForm* form = row.window == i18n::Window::Options ? options : FormOf(row.window);
-    writers.push_back(CaptionWriter(form, row.control));
+    auto* control =
+        row.control.isEmpty() ? nullptr : FormOfRow(row, options)->findChild<QWidget*>(row.control);
+    if (!control) {
+      throw std::logic_error("name table names no control " + row.control.toStdString());
+    }
+    writers.push_back([control](const QString& name) { SetAccessibleName(control, name); });
   }
   return writers;
 }
@@ -107,6 +125,17 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   // Made last of the three windows, this one finds every control the table
   // names now: a name that is wrong stops the start, not a later tick.
   caption_writers_ = CaptionWriters(i18n::CaptionTable(), this);
+  name_writers_ = AccessibleNameWriters(i18n::AccessibleNameTable(), this);
+  // Screen readers may look before the first caption tick.
+  WriteColumn(i18n::AccessibleNameTable(), name_writers_, RadioButton1->Checked());
+}
+
+void TForm3::WriteColumn(const std::vector<i18n::CaptionRow>& table,
+                         const std::vector<std::function<void(const QString&)>>& writers,
+                         bool english) {
+  for (size_t row = 0; row < table.size(); ++row) {
+    writers[row](english ? table[row].english : table[row].czech);
+  }
 }
 
 // The options take effect through these polls; the window itself has no
@@ -122,10 +151,8 @@ void TForm3::Timer1Timer() {
 
 void TForm3::Timer2Timer() {
   const bool english = EnglishInForce();
-  const auto& table = i18n::CaptionTable();
-  for (size_t row = 0; row < table.size(); ++row) {
-    caption_writers_[row](english ? table[row].english : table[row].czech);
-  }
+  WriteColumn(i18n::CaptionTable(), caption_writers_, english);
+  WriteColumn(i18n::AccessibleNameTable(), name_writers_, english);
 }
 
 void TForm3::Timer3Timer() {

@@ -1,5 +1,6 @@
-// The options window: see-through windows, the caption language and the
-// autostop condition, applied to all three windows by its polling timers.
+// The options window: see-through windows, the caption language (with the
+// names screen readers speak) and the autostop condition, applied to all
+// three windows by its polling timers.
 #pragma once
 
 #include <functional>
@@ -35,8 +36,13 @@ class TForm3 : public toolkit::TForm {
   void Timer3Timer();
 
  private:
-  // One writer per row of the caption table, in its order.
+  static void WriteColumn(const std::vector<i18n::CaptionRow>& table,
+                          const std::vector<std::function<void(const QString&)>>& writers,
+                          bool english);
+
+  // One writer per row of the caption table, and of the name table, in order.
   std::vector<std::function<void(const QString&)>> caption_writers_;
+  std::vector<std::function<void(const QString&)>> name_writers_;
 };
 
 extern TForm3* Form3;
@@ -49,6 +55,10 @@ toolkit::TForm* FormOf(i18n::Window window);
 // Throws std::logic_error for a row whose control does not exist or shows no
 // caption, or when the main or click-step window is not made yet.
 std::vector<std::function<void(const QString&)>> CaptionWriters(
+    const std::vector<i18n::CaptionRow>& table, toolkit::TForm* options);
+
+// The same for the accessible-name table: any control of the row's window.
+std::vector<std::function<void(const QString&)>> AccessibleNameWriters(
     const std::vector<i18n::CaptionRow>& table, toolkit::TForm* options);
 
 // The language test every bilingual text is chosen by.

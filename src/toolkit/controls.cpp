@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rtl/code_page.h"
+#include "toolkit/accessible_label.h"
 #include "toolkit/application.h"
 
 namespace toolkit {
@@ -98,6 +99,7 @@ void ColorProperty::Apply() {
 TLabel::TLabel(QWidget* parent, const QString& name, const Placement& placement,
                const QString& caption)
     : QLabel(caption, parent) {
+  InstallAccessibleLabels();
   PlaceControl(this, name, placement);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   FitToCaption();
@@ -181,6 +183,10 @@ TGroupBox::TGroupBox(QWidget* parent, const QString& name, const Placement& plac
                      const QString& caption)
     : QGroupBox(caption, parent) {
   PlaceControl(this, name, placement);
+}
+
+void SetAccessibleName(QWidget* control, const QString& name) {
+  if (name != control->accessibleName()) control->setAccessibleName(name);
 }
 
 void TGroupBox::SetCaption(const QString& caption) {

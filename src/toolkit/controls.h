@@ -36,6 +36,10 @@ std::optional<int> TabOrderOf(const QWidget* control);
 // children by their tab order.
 void ApplyTabOrder(QWidget* form);
 
+// Names a control for screen readers. Writing the name it already has does
+// nothing: Qt would announce it to them as a change every time.
+void SetAccessibleName(QWidget* control, const QString& name);
+
 // Sets the colour a widget fills its background with (role: Window for
 // containers, Base for edits) unless it already has that colour.
 class ColorProperty {
