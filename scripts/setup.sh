@@ -21,6 +21,10 @@ packages=(
   xvfb x11-xserver-utils x11-utils xauth xdotool
   # Window-manager tests run the windows under a real one; openbox is small.
   openbox
+  # The accessibility test reads the program over AT-SPI as a screen reader
+  # does: its own D-Bus session (dbus-run-session is in dbus-daemon), the
+  # accessibility bus, and pyatspi for /usr/bin/python3.
+  dbus-daemon at-spi2-core python3-pyatspi
   # Captions are laid out for fixed widths; Liberation Sans fits them.
   fonts-liberation
   # The step file's reader and the integer conversion are fuzzed with
