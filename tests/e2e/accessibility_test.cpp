@@ -34,7 +34,7 @@ class AccessibilityTest : public ::testing::Test {
 
   // What the controls of these names hold, read by a separate AT-SPI client.
   Values Read(const std::vector<std::string>& names) {
-    std::vector<std::string> argv = {"/usr/bin/python3", CLICKCHAIN_ACCESSIBLE_NAMES_READER,
+    std::vector<std::string> argv = {"/usr/bin/python3", CLICKCHAIN_ACCESSIBLE_NAMES_READER, "read",
                                      std::to_string(program->pid()), "30"};
     argv.insert(argv.end(), names.begin(), names.end());
     e2e::ChildProcess reader = server.Start(argv);
@@ -47,6 +47,12 @@ class AccessibilityTest : public ::testing::Test {
       if (tab != std::string::npos) values[line.substr(0, tab)] = line.substr(tab + 1);
     }
     return values;
+  }
+
+  void ChooseCzech() {
+    observer.Click(kSpecialOptionsX, kSpecialOptionsY);
+    ASSERT_TRUE(observer.WaitForMaps(3)) << program->Output();
+    observer.Click(kCzechChoiceX, kCzechChoiceY);
   }
 
   e2e::XvfbServer server;
@@ -73,9 +79,7 @@ TEST_F(AccessibilityTest, CountersAndStepFieldsAreReadByNameInEnglishThenCzech) 
                     {"Click 3 Left", "unchecked"},
                     {"Click 3 Right", "checked"}}));
 
-  observer.Click(kSpecialOptionsX, kSpecialOptionsY);
-  ASSERT_TRUE(observer.WaitForMaps(3)) << program->Output();
-  observer.Click(kCzechChoiceX, kCzechChoiceY);
+  ChooseCzech();
   // The reader waits for the names, which change with the next caption poll.
   EXPECT_EQ(Read({"Celkem kliků", "Uplynulo času", "Klik 3 čekání", "Klik 3 X", "Klik 3 Y",
                   "Klik 3 Levé", "Klik 3 Pravé"}),
@@ -86,6 +90,22 @@ TEST_F(AccessibilityTest, CountersAndStepFieldsAreReadByNameInEnglishThenCzech) 
                     {"Klik 3 Y", "456"},
                     {"Klik 3 Levé", "unchecked"},
                     {"Klik 3 Pravé", "checked"}}));
+}
+
+// The caption poll writes every name twice a second; were each write told
+// to screen readers, they would hear over 200 name changes a poll.
+TEST_F(AccessibilityTest, ScreenReadersHearOfANameOnlyWhenItChanges) {
+  e2e::ChildProcess listener =
+      server.Start({"/usr/bin/python3", CLICKCHAIN_ACCESSIBLE_NAMES_READER, "name-changes",
+                    std::to_string(program->pid()), "1.5", "30"});
+  ASSERT_TRUE(
+      e2e::WaitUntil([&] { return listener.Output().find("quiet") != std::string::npos; }, 30s))
+      << listener.Output();
+  ChooseCzech();
+  ASSERT_EQ(listener.WaitExit(60s), 0) << listener.Output();
+  EXPECT_THAT(listener.Output(), ::testing::HasSubstr("quiet 0\n")) << "three polls, no change";
+  EXPECT_THAT(listener.Output(), ::testing::Not(::testing::HasSubstr("then 0")))
+      << "the switch to Czech was heard";
 }
 
 }  // namespace

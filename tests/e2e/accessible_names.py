@@ -1,16 +1,25 @@
-"""Reads controls of a running program by their accessible names over AT-SPI.
+"""Reads a running program over AT-SPI, as a screen reader does.
 
-Usage: accessible_names.py PID TIMEOUT_S NAME...
+Usage: accessible_names.py read PID TIMEOUT_S NAME...
+       accessible_names.py name-changes PID QUIET_S TIMEOUT_S
 
-Prints one line "NAME<TAB>VALUE" for each NAME, in order, once the program's
-tree holds them all: VALUE is the control's text, else "checked" or
-"unchecked" for a radio button or check box, else "<no value>". Exits 1 naming the missing ones when the
-timeout passes first. Runs under /usr/bin/python3, which has pyatspi.
+read: prints one line "NAME<TAB>VALUE" for each NAME, in order, once the
+program's tree holds them all: VALUE is the control's text, else "checked"
+or "unchecked" for a radio button or check box, else "<no value>". Exits 1
+naming the missing ones when the timeout passes first.
+
+name-changes: counts the program's accessible-name changes for QUIET_S
+seconds and prints "quiet N"; then waits for the next change, TIMEOUT_S at
+most, and prints "then M" with the changes since, so a caller can make one
+happen and see that the count works.
+
+Runs under /usr/bin/python3, which has pyatspi.
 """
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def find_application(pid):
@@ -37,8 +46,7 @@ def collect(node, wanted, found):
             collect(child, wanted, found)
 
 
-def main():
-    pid, timeout, wanted = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3:]
+def read(pid, timeout, wanted):
     deadline = time.monotonic() + timeout
     found = {}
     while True:
@@ -59,6 +67,50 @@ def main():
     for name in wanted:
         print(name + "\t" + found[name])
     return 0
+
+
+def name_changes(pid, quiet, timeout):
+    count = [0]
+
+    def on_change(event):
+        try:
+            if event.source.get_process_id() == pid:
+                count[0] += 1
+        except Exception:  # the source went away before it was asked
+            pass
+
+    def start_quiet():
+        count[0] = 0
+        GLib.timeout_add(int(quiet * 1000), end_quiet)
+        return False
+
+    def end_quiet():
+        print("quiet %d" % count[0], flush=True)
+        count[0] = 0
+        GLib.timeout_add(100, stop_after_a_change)
+        GLib.timeout_add(int(timeout * 1000), pyatspi.Registry.stop)
+        return False
+
+    def stop_after_a_change():
+        if count[0] == 0:
+            return True
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name")
+    # The program hears of the listener through the registry; give it a
+    # moment before the quiet count starts.
+    GLib.timeout_add(500, start_quiet)
+    pyatspi.Registry.start()
+    print("then %d" % count[0], flush=True)
+    return 0
+
+
+def main():
+    mode, pid = sys.argv[1], int(sys.argv[2])
+    if mode == "read":
+        return read(pid, float(sys.argv[3]), sys.argv[4:])
+    return name_changes(pid, float(sys.argv[3]), float(sys.argv[4]))
 
 
 if __name__ == "__main__":
