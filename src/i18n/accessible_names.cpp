@@ -40,7 +40,7 @@ std::vector<CaptionRow> BuildTable() {
       {Window::Main, "Edit3", "File name", "Název souboru"},
       {Window::Main, "CheckBox1", "Allow Save", "Povolit uložení"},
       {Window::Main, "Edit4", "Click delay in ms", "Zpoždění kliku v ms"},
-      {Window::Main, "Label5", "Status", "Stav"},
+      {Window::Main, "Label5", "Status message", "Stavová zpráva"},
       {Window::Main, "Label8", "Time elapsed", "Uplynulo času"},
       {Window::Main, "Label10", "Total clicks", "Celkem kliků"},
   };

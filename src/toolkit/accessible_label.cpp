@@ -61,4 +61,10 @@ void InstallAccessibleLabels() {
   (void)installed;
 }
 
+void AnnounceCaptionChange(QLabel* label, const QString& old) {
+  if (label->accessibleName().isEmpty() || !QAccessible::isActive()) return;
+  QAccessibleTextUpdateEvent event(label, 0, old, label->text());
+  QAccessible::updateAccessibility(&event);
+}
+
 }  // namespace toolkit

@@ -107,7 +107,9 @@ TLabel::TLabel(QWidget* parent, const QString& name, const Placement& placement,
 
 void TLabel::SetCaption(const QString& caption) {
   if (caption == text()) return;
+  const QString old = text();
   setText(caption);
+  AnnounceCaptionChange(this, old);
   FitToCaption();
 }
 

@@ -92,20 +92,35 @@ TEST_F(AccessibilityTest, CountersAndStepFieldsAreReadByNameInEnglishThenCzech) 
                     {"Klik 3 Pravé", "checked"}}));
 }
 
-// The caption poll writes every name twice a second; were each write told
-// to screen readers, they would hear over 200 name changes a poll.
-TEST_F(AccessibilityTest, ScreenReadersHearOfANameOnlyWhenItChanges) {
-  e2e::ChildProcess listener =
-      server.Start({"/usr/bin/python3", CLICKCHAIN_ACCESSIBLE_NAMES_READER, "name-changes",
-                    std::to_string(program->pid()), "1.5", "30"});
-  ASSERT_TRUE(
-      e2e::WaitUntil([&] { return listener.Output().find("quiet") != std::string::npos; }, 30s))
-      << listener.Output();
+// The caption poll writes every name twice a second, and the counters and
+// the status line are written as a run goes; screen readers hear of a name
+// or a value only when it changes: were each write of a name told, they
+// would hear over 200 name changes a poll.
+TEST_F(AccessibilityTest, ScreenReadersHearOfChangesOnly) {
+  const auto count_events = [&](const std::string& type, const std::string& source) {
+    return server.Start({"/usr/bin/python3", CLICKCHAIN_ACCESSIBLE_NAMES_READER, "events",
+                         std::to_string(program->pid()), type, source, "1.5", "30"});
+  };
+  e2e::ChildProcess names = count_events("object:property-change:accessible-name", "");
+  e2e::ChildProcess status = count_events("object:text-changed", "Status message");
+  for (e2e::ChildProcess* listener : {&names, &status}) {
+    ASSERT_TRUE(
+        e2e::WaitUntil([&] { return listener->Output().find("quiet") != std::string::npos; }, 30s))
+        << listener->Output();
+  }
+
+  // The status listener looks the source up by its English name: Czech
+  // waits until it has heard.
+  observer.Click(kStopX, kStopY);  // writes its message while no run goes
+  ASSERT_EQ(status.WaitExit(60s), 0) << status.Output();
+  EXPECT_EQ(Read({"Status message"}), (Values{{"Status message", "Clicks Stoped"}}));
   ChooseCzech();
-  ASSERT_EQ(listener.WaitExit(60s), 0) << listener.Output();
-  EXPECT_THAT(listener.Output(), ::testing::HasSubstr("quiet 0\n")) << "three polls, no change";
-  EXPECT_THAT(listener.Output(), ::testing::Not(::testing::HasSubstr("then 0")))
-      << "the switch to Czech was heard";
+  ASSERT_EQ(names.WaitExit(60s), 0) << names.Output();
+  for (e2e::ChildProcess* listener : {&names, &status}) {
+    EXPECT_THAT(listener->Output(), ::testing::HasSubstr("quiet 0\n")) << "heard while idle";
+    EXPECT_THAT(listener->Output(), ::testing::Not(::testing::HasSubstr("then 0")))
+        << "the Stop message or the switch to Czech was not heard";
+  }
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 """Reads a running program over AT-SPI, as a screen reader does.
 
 Usage: accessible_names.py read PID TIMEOUT_S NAME...
-       accessible_names.py name-changes PID QUIET_S TIMEOUT_S
+       accessible_names.py events PID EVENT SOURCE QUIET_S TIMEOUT_S
 
 read: prints one line "NAME<TAB>VALUE" for each NAME, in order, once the
 program's tree holds them all: VALUE is the control's text, else "checked"
 or "unchecked" for a radio button or check box, else "<no value>". Exits 1
 naming the missing ones when the timeout passes first.
 
-name-changes: counts the program's accessible-name changes for QUIET_S
-seconds and prints "quiet N"; then waits for the next change, TIMEOUT_S at
-most, and prints "then M" with the changes since, so a caller can make one
-happen and see that the count works.
+events: counts the program's AT-SPI events of type EVENT (such as
+"object:text-changed") from controls named SOURCE (any control when empty)
+for QUIET_S seconds and prints "quiet N"; then waits for the next such
+event, TIMEOUT_S at most, and prints "then M" with the events since, so a
+caller can make one happen and see that the count works.
 
 Runs under /usr/bin/python3, which has pyatspi.
 """
@@ -69,12 +70,12 @@ def read(pid, timeout, wanted):
     return 0
 
 
-def name_changes(pid, quiet, timeout):
+def events(pid, event_type, source, quiet, timeout):
     count = [0]
 
-    def on_change(event):
+    def on_event(event):
         try:
-            if event.source.get_process_id() == pid:
+            if event.source.get_process_id() == pid and source in ("", event.source.name):
                 count[0] += 1
         except Exception:  # the source went away before it was asked
             pass
@@ -87,17 +88,17 @@ def name_changes(pid, quiet, timeout):
     def end_quiet():
         print("quiet %d" % count[0], flush=True)
         count[0] = 0
-        GLib.timeout_add(100, stop_after_a_change)
+        GLib.timeout_add(100, stop_after_an_event)
         GLib.timeout_add(int(timeout * 1000), pyatspi.Registry.stop)
         return False
 
-    def stop_after_a_change():
+    def stop_after_an_event():
         if count[0] == 0:
             return True
         pyatspi.Registry.stop()
         return False
 
-    pyatspi.Registry.registerEventListener(on_change, "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(on_event, event_type)
     # The program hears of the listener through the registry; give it a
     # moment before the quiet count starts.
     GLib.timeout_add(500, start_quiet)
@@ -110,7 +111,7 @@ def main():
     mode, pid = sys.argv[1], int(sys.argv[2])
     if mode == "read":
         return read(pid, float(sys.argv[3]), sys.argv[4:])
-    return name_changes(pid, float(sys.argv[3]), float(sys.argv[4]))
+    return events(pid, sys.argv[3], sys.argv[4], float(sys.argv[5]), float(sys.argv[6]))
 
 
 if __name__ == "__main__":

@@ -70,7 +70,7 @@ TEST_P(AccessibilityTest, ControlsAreNamedInTheLanguageInForce) {
       {Main, "Edit3", "File name", "Název souboru"},
       {Main, "Edit4", "Click delay in ms", "Zpoždění kliku v ms"},
       {Main, "CheckBox1", "Allow Save", "Povolit uložení"},
-      {Main, "Label5", "Status", "Stav"},
+      {Main, "Label5", "Status message", "Stavová zpráva"},
       {Main, "Label8", "Time elapsed", "Uplynulo času"},
       {Main, "Label10", "Total clicks", "Celkem kliků"},
       {Main, "Button1", "Start", "Start"},
