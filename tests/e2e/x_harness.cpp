@@ -384,14 +384,18 @@ WindowManager::WindowManager(const XvfbServer& server) {
     throw std::runtime_error(std::string(error.what()) + " (scripts/setup.sh installs openbox)");
   }
   // A window manager announces itself with a window of its own named on the
-  // root; a window mapped before that would not be managed.
+  // root; a window mapped before that would not be managed. openbox names
+  // it early in its start, and a window mapped before it has also set the
+  // work area was left unmapped and unframed now and then (4 runs in 190 on
+  // a server with two RandR monitors; none in 300 after waiting for both).
   XConnection connection(server.display());
   Display* x = connection.get();
   const bool managing = WaitUntil(
       [&] {
         const std::vector<unsigned long> check =
             LongsProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK");
-        return !check.empty() && check.front() != None;
+        return !check.empty() && check.front() != None &&
+               !LongsProperty(x, DefaultRootWindow(x), "_NET_WORKAREA").empty();
       },
       Milliseconds(10000));
   if (!managing) {
