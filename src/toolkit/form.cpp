@@ -1,6 +1,7 @@
 #include "toolkit/form.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
@@ -95,7 +96,10 @@ void TForm::setVisible(bool visible) {
   // monitor, where the user may have put it, stays. Before the first show
   // the window has no X window yet, so the move is the frame's corner as
   // the design's place is.
-  if (visible && !isVisible()) PlaceOnMonitors(this);
+  if (visible && !isVisible()) {
+    placed_by_client_area_ = frameGeometry() == geometry();
+    PlaceOnMonitors(this);
+  }
   TForm* main_form = Application().MainForm();
   if (visible && this != main_form) {
     // A form shown before the main form leaves the focus to it: a window
@@ -119,6 +123,17 @@ void TForm::changeEvent(QEvent* event) {
   // A window without title-bar buttons has no way back from these; queued,
   // as Qt is still handling the window manager's change.
   QTimer::singleShot(0, this, [this] { setWindowState(windowState() & ~kNotNormal); });
+}
+
+void TForm::moveEvent(QMoveEvent* event) {
+  // A window placed before the window manager framed it was placed by its
+  // client area; its frame may reach beyond the monitor, so look again once
+  // the frame is known.
+  if (placed_by_client_area_ && frameGeometry() != geometry()) {
+    placed_by_client_area_ = false;
+    PlaceOnMonitors(this);
+  }
+  QWidget::moveEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

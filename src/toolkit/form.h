@@ -69,12 +69,14 @@ class TForm : public QWidget {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   QWidget* client_ = this;
   QScrollArea* scroll_area_ = nullptr;
   bool closable_ = true;
   bool shown_before_ = false;
+  bool placed_by_client_area_ = false;
   ColorProperty color_;
   bool transparent_color_ = false;
   TColor transparent_color_value_ = 0;
