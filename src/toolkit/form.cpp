@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
+#include <utility>
 
 #include "toolkit/application.h"
 #include "toolkit/monitor_placement.h"
@@ -42,6 +43,11 @@ TForm::TForm(const FormDesign& design)
   } else {
     resize(design.width, design.height);
   }
+  // Design places assume one screen: on several monitors a window must open
+  // on one. Placed before the window exists on the desktop, which the frame
+  // requests below bring about, a move is the frame's corner, as the design
+  // place is; a later move of a window never framed yet is its client's.
+  placed_by_client_area_ = PlaceOnMonitors(this, pos());
   if (design.auto_scroll) {
     scroll_area_ = new QScrollArea(this);
     scroll_area_->setObjectName(QStringLiteral("ScrollArea"));
@@ -91,14 +97,12 @@ void TForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm::setVisible(bool visible) {
-  // Design places assume one screen: on several monitors a window must open
-  // on one. Each show from hidden looks again, but a window that lies on a
-  // monitor, where the user may have put it, stays. Before the first show
-  // the window has no X window yet, so the move is the frame's corner as
-  // the design's place is.
+  // Each show from hidden looks at the monitors again, as they may have
+  // changed; a window that lies on one, where the user may have put it,
+  // stays.
   if (visible && !isVisible()) {
-    placed_by_client_area_ = frameGeometry() == geometry();
-    PlaceOnMonitors(this);
+    const QPoint corner = PlaceOnMonitors(this, pos());
+    if (placed_by_client_area_) placed_by_client_area_ = corner;
   }
   TForm* main_form = Application().MainForm();
   if (visible && this != main_form) {
@@ -128,10 +132,11 @@ void TForm::changeEvent(QEvent* event) {
 void TForm::moveEvent(QMoveEvent* event) {
   // A window placed before the window manager framed it was placed by its
   // client area; its frame may reach beyond the monitor, so look again once
-  // the frame is known.
+  // the frame is known (without a window manager it never is). From the
+  // corner it was given: the window's position reported meanwhile may be
+  // its place inside the new frame.
   if (placed_by_client_area_ && frameGeometry() != geometry()) {
-    placed_by_client_area_ = false;
-    PlaceOnMonitors(this);
+    PlaceOnMonitors(this, *std::exchange(placed_by_client_area_, std::nullopt));
   }
   QWidget::moveEvent(event);
 }

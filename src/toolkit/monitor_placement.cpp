@@ -78,18 +78,19 @@ QPoint PlacedOnMonitors(const QRect& frame, const QList<QRect>& usable_areas) {
           OntoRange(frame.top(), frame.height(), target.top(), target.height())};
 }
 
-void PlaceOnMonitors(QWidget* window) {
+QPoint PlaceOnMonitors(QWidget* window, QPoint frame_corner) {
   QList<QRect> usable_areas;
   const QScreen* primary = QGuiApplication::primaryScreen();
   if (primary) usable_areas.append(primary->availableGeometry());
   for (const QScreen* screen : QGuiApplication::screens()) {
     if (screen != primary) usable_areas.append(screen->availableGeometry());
   }
-  // pos() is the frame's corner; before the window manager has framed the
-  // window the frame is the client area.
-  const QRect frame(window->pos(), window->frameGeometry().size());
+  // Before the window manager has framed the window the frame is the
+  // client area.
+  const QRect frame(frame_corner, window->frameGeometry().size());
   const QPoint placed = PlacedOnMonitors(frame, usable_areas);
-  if (placed != frame.topLeft()) window->move(placed);
+  if (placed != frame_corner) window->move(placed);
+  return placed;
 }
 
 }  // namespace toolkit

@@ -17,8 +17,9 @@ namespace toolkit {
 // starts at the monitor's edge there, so its title bar stays in view.
 QPoint PlacedOnMonitors(const QRect& frame, const QList<QRect>& usable_areas);
 
-// Moves a top-level window, by its outer frame as far as the window manager
-// has told it, onto the monitors Qt knows now.
-void PlaceOnMonitors(QWidget* window);
+// Moves a top-level window whose frame's corner is at `frame_corner` onto
+// the monitors Qt knows now, by its outer frame as far as the window manager
+// has told it; returns the corner it is given.
+QPoint PlaceOnMonitors(QWidget* window, QPoint frame_corner);
 
 }  // namespace toolkit
