@@ -111,6 +111,19 @@ void ColourKey::LookBeforeNextRepaint() {
     settle_.stop();
     ReleaseRepaint();
   }
+  // And an early look, queued behind the handler but ahead of the repaints
+  // (Qt posts those at low priority): when a handler switches several
+  // windows, every window's shape reaches the X server before the first
+  // repaint, which waits for the server to catch up.
+  if (early_look_queued_) return;
+  early_look_queued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        early_look_queued_ = false;
+        if (look_due_) Remask();
+      },
+      Qt::QueuedConnection);
 }
 
 // Runs just before Qt paints and flushes the window, so changed pixels are

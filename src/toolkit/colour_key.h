@@ -53,6 +53,7 @@ class ColourKey : public QObject {
   bool desktop_keys_ = false;
   // The next repaint is looked at first, whenever it comes.
   bool look_due_ = false;
+  bool early_look_queued_ = false;
   bool grabbing_ = false;
   // A repaint waits for the settling time to end.
   bool repaint_held_ = false;
