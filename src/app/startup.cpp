@@ -17,6 +17,7 @@
 #include "toolkit/application.h"
 #include "toolkit/bring_forward.h"
 #include "toolkit/desktop_lost_report.h"
+#include "toolkit/global_key_commands.h"
 #include "toolkit/look.h"
 #include "toolkit/show_requests.h"
 
@@ -34,6 +35,30 @@ void DestroyForms() {
   Form3 = nullptr;
   Form2 = nullptr;
   Form1 = nullptr;
+}
+
+namespace {
+
+void ActOnGlobalKey(platform::GlobalKey key) {
+  if (Form1 == nullptr || Form2 == nullptr) return;
+  switch (key) {
+    case platform::GlobalKey::Stop:
+      Form1->Button2Click();
+      break;
+    case platform::GlobalKey::TakePoint:
+      // The read-out is read afresh, so the step gets exactly what the
+      // "Actual" box shows at the press.
+      Form1->Timer1Timer();
+      Form2->TakePoint(Form1->Edit1->Text(), Form1->Edit2->Text());
+      break;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<QObject> ListenToGlobalKeys() {
+  if (qEnvironmentVariableIsSet("CLICKCHAIN_NO_GLOBAL_KEYS")) return nullptr;
+  return toolkit::HearGlobalKeys(ActOnGlobalKey);
 }
 
 int RunProgram(int argc, char** argv) {
@@ -66,6 +91,9 @@ int RunProgram(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/clickchain.png")));
   QApplication::setQuitOnLastWindowClosed(false);
   toolkit::ApplyLook(app);
+  // Before the windows: the options window shows which keys another
+  // program holds.
+  const auto global_keys = ListenToGlobalKeys();
   try {
     CreateForms();
   } catch (const rtl::Exception& e) {

@@ -2,10 +2,21 @@
 // and the event loop.
 #pragma once
 
+#include <memory>
+
+class QObject;
+
 // Creates Form1, Form2 (which shows itself) and Form3, in that order.
 void CreateForms();
 // Destroys the three windows (tests make them afresh for every case).
 void DestroyForms();
+
+// F8 stops a run and F7 takes the pointer's point into the table, from
+// anywhere on the desktop, while the returned object lives; null when the
+// desktop gives no such keys or CLICKCHAIN_NO_GLOBAL_KEYS is set (to
+// measure the program without them). Needs the application; the keys act
+// once the windows exist.
+std::unique_ptr<QObject> ListenToGlobalKeys();
 
 // The whole program: returns its exit status.
 int RunProgram(int argc, char** argv);

@@ -77,6 +77,22 @@ void TForm2::TimerTimer(int n) {
   sequencer::PlayStepTick(n);
 }
 
+int TForm2::FocusedStep() const {
+  // Qt keeps a window's focus child while another window is active.
+  const QWidget* focus = focusWidget();
+  for (int n = 1; n <= kSteps && focus != nullptr; ++n) {
+    if (StepAt(n).GroupBox->isAncestorOf(focus)) return n;
+  }
+  return 1;
+}
+
+void TForm2::TakePoint(const QString& x, const QString& y) {
+  const int n = FocusedStep();
+  StepAt(n).X->SetText(x);
+  StepAt(n).Y->SetText(y);
+  StepAt(n % kSteps + 1).Seconds->setFocus(Qt::OtherFocusReason);
+}
+
 TEdit* TForm2::Edit(int i) const {
   const Step& step = StepAt((i + 2) / 3);
   switch (i % 3) {

@@ -48,6 +48,14 @@ class TForm2 : public toolkit::TForm {
   CLICKCHAIN_FOR_EACH_STEP(CLICKCHAIN_STEP_HANDLER)
 #undef CLICKCHAIN_STEP_HANDLER
 
+  // The step whose field or choice holds the keyboard focus in this window,
+  // or held it last while another window has the focus; 1 before any has.
+  int FocusedStep() const;
+  // Writes a point into the focused step's X and Y and moves the focus on
+  // to the next step's wait (40 to 1), so the table fills one point at a
+  // time.
+  void TakePoint(const QString& x, const QString& y);
+
   // Step n, 1-based.
   const Step& StepAt(int n) const {
     return steps_.at(size_t(n - 1));

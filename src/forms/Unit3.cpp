@@ -6,12 +6,25 @@
 #include "forms/Unit2.h"
 #include "i18n/accessible_names.h"
 #include "i18n/captions.h"
+#include "toolkit/global_key_commands.h"
 
 using namespace toolkit;
 
 TForm3* Form3 = nullptr;
 
 namespace {
+
+// The options' own rows end at 89; the key line and its notes sit below
+// them, one 16-pixel row each, and the window grows by the rows it shows.
+constexpr int kOptionsHeight = 92;
+constexpr int kKeyRowsTop = 94;
+constexpr int kKeyRowPitch = 16;
+
+int KeyRows() {
+  int rows = 1;
+  for (platform::GlobalKey key : platform::kGlobalKeys) rows += KeyHeldByAnother(key) ? 1 : 0;
+  return rows;
+}
 
 FormDesign OptionsWindowDesign() {
   FormDesign design;
@@ -20,7 +33,7 @@ FormDesign OptionsWindowDesign() {
   design.left = 463;
   design.top = 95;
   design.width = 297;
-  design.height = 92;
+  design.height = kOptionsHeight + kKeyRowPitch * KeyRows();
   return design;
 }
 
@@ -116,6 +129,18 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   RadioButton5 = new TRadioButton(GroupBox4, "RadioButton5", {96, 8, 57, 17, 4}, "Never", true);
   Timer3 = new TTimer(this, "Timer3", TPolls::ProgramState);
   Timer3->SetInterval(10);
+  int top = kKeyRowsTop;
+  Label3 = new TLabel(client, "Label3", {8, top, 130, 13}, "F8: Stop  F7: take point");
+  // A note takes the next row only when its key is held elsewhere.
+  const auto note = [&](const char* name, platform::GlobalKey key, const QString& caption) {
+    const bool held = KeyHeldByAnother(key);
+    if (held) top += kKeyRowPitch;
+    auto* label = new TLabel(client, name, {8, top, 180, 13}, caption);
+    label->setVisible(held);
+    return label;
+  };
+  Label4 = note("Label4", platform::GlobalKey::Stop, "F8 is held by another program too.");
+  Label5 = note("Label5", platform::GlobalKey::TakePoint, "F7 is held by another program too.");
 
   Timer1->SetOnTimer([this] { Timer1Timer(); });
   Timer2->SetOnTimer([this] { Timer2Timer(); });

@@ -1,6 +1,7 @@
 // The options window: see-through windows, the caption language (with the
 // names screen readers speak) and the autostop condition, applied to all
-// three windows by its polling timers.
+// three windows by its polling timers; at its foot, the keys that work from
+// anywhere.
 #pragma once
 
 #include <functional>
@@ -30,6 +31,11 @@ class TForm3 : public toolkit::TForm {
   toolkit::TEdit* Edit2;
   toolkit::TRadioButton* RadioButton5;
   toolkit::TTimer* Timer3;
+  // The keys that work from anywhere, and a note for each that another
+  // program held first (shown only then).
+  toolkit::TLabel* Label3;
+  toolkit::TLabel* Label4;
+  toolkit::TLabel* Label5;
 
   void Timer1Timer();
   void Timer2Timer();

@@ -1,6 +1,6 @@
 // The fixed captions of the three windows in English and Czech, in the
 // order they are written: options window, click-step window, main window,
-// each window's own caption first.
+// each window's own caption first, then the rows of the global keys' line.
 #pragma once
 
 #include <QString>

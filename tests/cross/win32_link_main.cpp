@@ -3,6 +3,7 @@
 // link fails when one has no definition or a system function it calls is
 // missing from the import libraries.
 #include "platform/desktop_lost.h"
+#include "platform/global_keys.h"
 #include "platform/input.h"
 #include "platform/input_listener.h"
 #include "platform/instance_lock.h"
@@ -18,6 +19,7 @@ int main(int argc, char**) {
   platform::mouse_event(platform::MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
   if (platform::OpenInputListener({}, nullptr)) return 2;
   if (platform::ClaimInstance().lock) return 3;
+  if (platform::OpenGlobalKeys(nullptr)) return 4;
   platform::EndRunWhenDesktopLost();
   platform::SayDesktopLost();
   return platform::SetWindowColourKey(0, true, 0) ? 0 : 1;

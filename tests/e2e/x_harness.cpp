@@ -845,6 +845,40 @@ void XObserver::PressKeys(const std::string& keys) {
   XSync(x, False);
 }
 
+namespace {
+
+KeyCode CodeOf(Display* display, const std::string& name) {
+  const KeySym symbol = XStringToKeysym(name.c_str());
+  const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+  if (code == 0) throw std::runtime_error("no key for \"" + name + "\"");
+  return code;
+}
+
+}  // namespace
+
+void XObserver::KeyDown(const std::string& key) {
+  XTestFakeKeyEvent(connection_.get(), CodeOf(connection_.get(), key), True, CurrentTime);
+  XSync(connection_.get(), False);
+}
+
+void XObserver::KeyUp(const std::string& key) {
+  XTestFakeKeyEvent(connection_.get(), CodeOf(connection_.get(), key), False, CurrentTime);
+  XSync(connection_.get(), False);
+}
+
+void XObserver::Focus(XWindow window) {
+  XSetInputFocus(connection_.get(), window, RevertToPointerRoot, CurrentTime);
+  XSync(connection_.get(), False);
+}
+
+bool XObserver::GrabKey(const std::string& key) {
+  Display* display = connection_.get();
+  ErrorTrap trap(display);
+  XGrabKey(display, CodeOf(display, key), AnyModifier, DefaultRootWindow(display), False,
+           GrabModeAsync, GrabModeAsync);
+  return !trap.Failed();
+}
+
 void XObserver::Type(const std::string& text) {
   for (char c : text) {
     static const std::pair<char, const char*> kNames[] = {

@@ -243,6 +243,15 @@ class XObserver {
   // Presses and releases keys with XTest: `keys` is one chord such as
   // "ctrl+a", "Return" or "BackSpace" (keysym names joined by "+").
   void PressKeys(const std::string& keys);
+  // Holds one key down or lets it go, with XTest: between the two the
+  // server repeats it as it would a user's held key.
+  void KeyDown(const std::string& key);
+  void KeyUp(const std::string& key);
+  // Gives a window the keyboard focus, as a window manager would.
+  void Focus(XWindow window);
+  // Grabs a key on the root window for this client, with any modifiers, as
+  // a desktop's own shortcut keys do; false when another client holds it.
+  bool GrabKey(const std::string& key);
   // Types plain ASCII text with XTest, one key per character.
   void Type(const std::string& text);
   // Clicks into an edit field, selects all of its text and types `text`

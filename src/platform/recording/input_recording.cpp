@@ -26,6 +26,7 @@ void Reset() {
   TheState() = State{};
   ResetWindowKeys();
   ResetListener();
+  ResetGlobalKeys();
 }
 
 void SetPointer(int32_t x, int32_t y) {

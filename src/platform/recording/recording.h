@@ -1,13 +1,14 @@
-// Recording back end of platform/input.h, platform/input_listener.h and
-// platform/window_key.h for tests: keeps every pointer move, button call and
-// window colour key, reports a pointer position and a colour-key answer the
-// test chooses, and delivers the input events the test sends.
+// Recording back end of platform/input.h, platform/input_listener.h,
+// platform/window_key.h and platform/global_keys.h for tests: keeps every pointer move, button call
+// and window colour key, reports a pointer position and a colour-key answer the test chooses, and
+// delivers the input events and key presses the test sends.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "platform/global_keys.h"
 #include "platform/input.h"
 #include "platform/input_listener.h"
 #include "platform/window_key.h"
@@ -27,7 +28,7 @@ const std::vector<Call>& Calls();
 
 // Clears the calls of all interfaces, puts the pointer back to (0, 0), lets
 // GetCursorPos succeed again, SetWindowColourKey answer false again and
-// takes the input listener away again.
+// takes the input listener and the global keys away again.
 void Reset();
 
 // What GetCursorPos reports; SetCursorPos also sets it, unclamped.
@@ -65,5 +66,16 @@ bool SendInputEvent(const InputEvent& event);
 
 // The input-listener half of Reset().
 void ResetListener();
+
+// Whether OpenGlobalKeys gives keys: not until a test asks for them.
+void SetGlobalKeysAvailable(bool available);
+// What the keys opened from now on say of `key`: Grabbed until set.
+void SetKeyHold(GlobalKey key, KeyHold hold);
+// A press of `key` on the open keys, which makes their descriptor readable;
+// false when none are open.
+bool PressGlobalKey(GlobalKey key);
+
+// The global-keys half of Reset().
+void ResetGlobalKeys();
 
 }  // namespace platform::recording

@@ -1,0 +1,205 @@
+// X11 back end of the global keys: a passive grab of each key on the root
+// window, with every combination of the lock modifiers, so that the focused
+// program no longer receives it; and XInput 2 raw key events on the same
+// connection, which reach a root listener whatever client holds the grab,
+// so a key another program grabbed first is still heard.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+#include <set>
+#include <utility>
+
+#include "platform/global_keys.h"
+
+namespace platform {
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+KeySym SymbolOf(GlobalKey key) {
+  return key == GlobalKey::Stop ? XK_F8 : XK_F7;
+}
+
+// Catches the errors of the requests sent while it lives: Xlib's own
+// handler would end the program at the BadAccess of a key grabbed elsewhere.
+class GrabErrorTrap {
+ public:
+  explicit GrabErrorTrap(Display* display) : display_(display) {
+    XSync(display_, False);
+    refused_ = false;
+    previous_ = XSetErrorHandler(Note);
+  }
+  ~GrabErrorTrap() { XSetErrorHandler(previous_); }
+  GrabErrorTrap(const GrabErrorTrap&) = delete;
+  GrabErrorTrap& operator=(const GrabErrorTrap&) = delete;
+
+  // Waits for the requests sent so far; true when the server refused one.
+  bool Refused() {
+    XSync(display_, False);
+    return refused_;
+  }
+
+ private:
+  static int Note(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) refused_ = true;
+    return 0;
+  }
+  static inline bool refused_ = false;
+  Display* display_;
+  XErrorHandler previous_ = nullptr;
+};
+
+// The modifier bit a key sits on in the server's modifier map (NumLock and
+// ScrollLock move between Mod2..Mod5 from one keymap to another); 0 when it
+// sits on none.
+unsigned int ModifierOf(Display* display, KeySym symbol) {
+  const KeyCode code = XKeysymToKeycode(display, symbol);
+  XModifierKeymap* map = XGetModifierMapping(display);
+  if (map == nullptr) return 0;
+  unsigned int mask = 0;
+  for (int modifier = 0; modifier < 8 && mask == 0; ++modifier) {
+    for (int i = 0; i < map->max_keypermod; ++i) {
+      const KeyCode held = map->modifiermap[modifier * map->max_keypermod + i];
+      if (code != 0 && held == code) mask = 1u << modifier;
+    }
+  }
+  XFreeModifiermap(map);
+  return mask;
+}
+
+// Every combination of the lock modifiers, none of them included: a grab
+// matches its modifiers exactly, and a lit NumLock must not lose the key.
+std::set<unsigned int> LockCombinations(Display* display) {
+  const unsigned int locks[] = {LockMask, ModifierOf(display, XK_Num_Lock),
+                                ModifierOf(display, XK_Scroll_Lock)};
+  std::set<unsigned int> combinations;
+  for (unsigned int subset = 0; subset < 8; ++subset) {
+    unsigned int mask = 0;
+    for (unsigned int bit = 0; bit < 3; ++bit) {
+      if (subset & (1u << bit)) mask |= locks[bit];
+    }
+    combinations.insert(mask);
+  }
+  return combinations;
+}
+
+class X11GlobalKeys : public GlobalKeys {
+ public:
+  X11GlobalKeys(DisplayPtr display, int xi_opcode)
+      : display_(std::move(display)), xi_opcode_(xi_opcode) {}
+
+  void Grab() {
+    Display* display = display_.get();
+    const Window root = DefaultRootWindow(display);
+    const std::set<unsigned int> combinations = LockCombinations(display);
+    for (GlobalKey key : kGlobalKeys) {
+      KeyState& state = StateOf(key);
+      state.code = XKeysymToKeycode(display, SymbolOf(key));
+      // A keymap without the key: nothing of ours can press it, nor anyone's.
+      if (state.code == 0) continue;
+      GrabErrorTrap trap(display);
+      for (unsigned int modifiers : combinations) {
+        XGrabKey(display, state.code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
+      }
+      if (trap.Refused()) state.hold = KeyHold::HeldByAnother;
+    }
+  }
+
+  void Listen() {
+    Display* display = display_.get();
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    // Repeats of a held key then come as presses without releases between
+    // them, on the core road as on the raw one.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
+    XFlush(display);
+  }
+
+  int FileDescriptor() const override { return ConnectionNumber(display_.get()); }
+
+  // A press comes as a raw event. While our own grab is active, from the
+  // press to the release, the server sends the raw events of that key to
+  // the grab instead (XI 2.1 "raw events of a grabbed device"), and the
+  // grab is a core one: the release, and the press again, come as core
+  // events. A key counts as pressed once until it is released, whichever
+  // road each event took.
+  void ReadPresses(std::vector<GlobalKey>* presses) override {
+    Display* display = display_.get();
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type == KeyPress || event.type == KeyRelease) {
+        Note(event.xkey.keycode, event.type == KeyPress, presses);
+        continue;
+      }
+      XGenericEventCookie* cookie = &event.xcookie;
+      if (cookie->type != GenericEvent || cookie->extension != xi_opcode_ ||
+          !XGetEventData(display, cookie)) {
+        continue;
+      }
+      const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+      if (cookie->evtype == XI_RawKeyRelease) Note(raw->detail, false, presses);
+      if (cookie->evtype == XI_RawKeyPress && !(raw->flags & XIKeyRepeat)) {
+        Note(raw->detail, true, presses);
+      }
+      XFreeEventData(display, cookie);
+    }
+  }
+
+  KeyHold Hold(GlobalKey key) const override { return keys_[size_t(key)].hold; }
+
+ private:
+  struct KeyState {
+    KeyCode code = 0;
+    KeyHold hold = KeyHold::Grabbed;
+    // Held down: the server's repeats of it are no new presses.
+    bool down = false;
+  };
+
+  void Note(int code, bool press, std::vector<GlobalKey>* presses) {
+    for (GlobalKey key : kGlobalKeys) {
+      KeyState& state = StateOf(key);
+      if (state.code == 0 || state.code != code) continue;
+      if (press && !state.down) presses->push_back(key);
+      state.down = press;
+    }
+  }
+  KeyState& StateOf(GlobalKey key) { return keys_[size_t(key)]; }
+
+  DisplayPtr display_;
+  int xi_opcode_;
+  std::array<KeyState, kGlobalKeys.size()> keys_{};
+};
+
+}  // namespace
+
+std::unique_ptr<GlobalKeys> OpenGlobalKeys(std::string* why_not) {
+  DisplayPtr display(XOpenDisplay(nullptr));
+  if (!display) {
+    if (why_not != nullptr) *why_not = "cannot open the X display for the keys";
+    return nullptr;
+  }
+  int opcode = 0, event_base = 0, error_base = 0;
+  int major = 2, minor = 2;
+  // From 2.1 on raw events reach the root window whatever grabs are active.
+  if (!XQueryExtension(display.get(), "XInputExtension", &opcode, &event_base, &error_base) ||
+      XIQueryVersion(display.get(), &major, &minor) != Success || major * 100 + minor < 202) {
+    if (why_not != nullptr) *why_not = "the X server's XInput is older than 2.2";
+    return nullptr;
+  }
+  auto keys = std::make_unique<X11GlobalKeys>(std::move(display), opcode);
+  keys->Listen();
+  keys->Grab();
+  if (why_not != nullptr) why_not->clear();
+  return keys;
+}
+
+}  // namespace platform

@@ -1,0 +1,185 @@
+// F8 and F7 pressed through XTest by another client while that client's
+// window has the keyboard focus: F8 stops a run as the Stop button does,
+// once per press, lock keys on or not, also when another program grabbed
+// F8 first; F7 puts the pointer's point into the focused step.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "app/startup.h"
+#include "forms/Unit1.h"
+#include "forms/Unit2.h"
+#include "forms/Unit3.h"
+#include "in_process.h"
+#include "screen_layout.h"
+#include "toolkit/application.h"
+#include "toolkit/global_key_commands.h"
+#include "x_harness.h"
+
+namespace {
+
+using e2e::Milliseconds;
+using platform::GlobalKey;
+
+// Only a hang runs out of this; bench/key_latency measures how soon.
+constexpr int kHangMs = 5000;
+// Step 1's point: on the recorder, clear of every window.
+constexpr int kClickX = 100, kClickY = 100;
+
+bool Soon(const std::function<bool()>& condition) {
+  return QTest::qWaitFor(condition, kHangMs);
+}
+
+bool AnyStepTimerEnabled() {
+  for (int n = 1; n <= TForm2::kSteps; ++n) {
+    if (Form2->Timer(n)->Enabled()) return true;
+  }
+  return false;
+}
+
+class GlobalKeysTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (Form1 != nullptr) DestroyForms();
+    keys.reset();
+    toolkit::ResetApplication();
+    if (num_lock_on) observer.PressKeys("Num_Lock");
+  }
+
+  // The keys first, as the program opens them, then the windows; another
+  // client's window takes the keyboard focus.
+  void Open() {
+    keys = ListenToGlobalKeys();
+    ASSERT_TRUE(keys) << "Xvfb has XInput 2.2";
+    CreateForms();
+    Form1->show();
+    other = observer.MapWindow(300, 250, 200, 100, "another program");
+    observer.Focus(other);
+  }
+
+  // Step 1 alone, at (kClickX, kClickY), once a second: a wait of 0 would
+  // play it once only.
+  void StartRun() {
+    Form2->StepAt(1).Seconds->SetText("1");
+    Form2->StepAt(1).X->SetText(QString::number(kClickX));
+    Form2->StepAt(1).Y->SetText(QString::number(kClickY));
+    Form1->Edit4->SetText("20");
+    Form1->Button1->Click();
+    ASSERT_TRUE(Soon([&] { return Presses() >= 1; }))
+        << "the run never clicked: " << Form1->Label5->Caption().toStdString() << ", "
+        << Form1->Label10->Caption().toStdString() << " clicks, " << recorder.events().size();
+  }
+
+  size_t Presses() {
+    recorder.WaitForEvents(SIZE_MAX, Milliseconds(0));
+    size_t presses = 0;
+    for (const auto& event : recorder.events()) presses += event.press ? 1 : 0;
+    return presses;
+  }
+
+  // After Stop's effect, no press comes; one already sent may still be
+  // read in the first moments.
+  void ExpectNoPressAfterStop() {
+    ASSERT_TRUE(Soon([] { return Form1->Label5->Caption() == "Clicks Stoped"; }))
+        << "F8 never stopped the run";
+    EXPECT_FALSE(AnyStepTimerEnabled());
+    EXPECT_FALSE(Form1->Timer2->Enabled());
+    QTest::qWait(100);
+    const size_t stopped_at = Presses();
+    QTest::qWait(1300);
+    EXPECT_EQ(Presses(), stopped_at) << "a press after Stop";
+  }
+
+  e2e::XRecorder recorder{e2e::InProcessServer().display()};
+  e2e::XObserver observer{e2e::InProcessServer().display()};
+  std::unique_ptr<QObject> keys;
+  e2e::XWindow other = 0;
+  bool num_lock_on = false;
+};
+
+TEST_F(GlobalKeysTest, F8StopsARunningTableWhileAnotherProgramHasTheFocus) {
+  for (const bool num_lock : {false, true}) {
+    SCOPED_TRACE(num_lock ? "NumLock on" : "NumLock off");
+    if (num_lock) {
+      observer.PressKeys("Num_Lock");
+      num_lock_on = true;
+    }
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+    observer.PressKeys("F8");
+    ExpectNoPressAfterStop();
+    DestroyForms();
+    keys.reset();
+  }
+}
+
+TEST_F(GlobalKeysTest, AHeldF8StopsOnceAndStartsNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(StartRun());
+  observer.KeyDown("F8");
+  ASSERT_TRUE(Soon([] { return Form1->Label5->Caption() == "Clicks Stoped"; }));
+  // Any further Stop would write its message again over this one.
+  Form1->Label5->SetCaption("held");
+  const size_t stopped_at = Presses();
+  // Past the server's repeat delay (660 ms), into its repeats, and past
+  // the next press of a run that went on or started again.
+  QTest::qWait(1300);
+  observer.KeyUp("F8");
+  QTest::qWait(200);
+  EXPECT_EQ(Form1->Label5->Caption(), "held") << "a repeat of F8 acted again";
+  EXPECT_FALSE(AnyStepTimerEnabled());
+  EXPECT_LE(Presses(), stopped_at + 1) << "something started again";
+}
+
+TEST_F(GlobalKeysTest, F8WhileIdleChangesOnlyTheStatus) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Form1->Label8->SetCaption("7");
+  Form1->Label10->SetCaption("9");
+  observer.PressKeys("F8");
+  ASSERT_TRUE(Soon([] { return Form1->Label5->Caption() == "Clicks Stoped"; }));
+  EXPECT_EQ(Form1->Label8->Caption(), "7");
+  EXPECT_EQ(Form1->Label10->Caption(), "9");
+  EXPECT_FALSE(AnyStepTimerEnabled());
+  EXPECT_FALSE(Form1->Timer2->Enabled());
+  EXPECT_EQ(Presses(), 0u);
+}
+
+TEST_F(GlobalKeysTest, F7FillsTheFocusedStepWithThePointersPointAndFocusesTheNextWait) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const e2e::layout::Point wait3 = e2e::layout::SecondsField(3);
+  observer.Click(wait3.x, wait3.y);
+  ASSERT_TRUE(Soon([] { return Form2->FocusedStep() == 3; }));
+  observer.Focus(other);
+
+  const std::pair<int, int> points[] = {{321, 654}, {12, 1000}};
+  for (int i = 0; i < 2; ++i) {
+    const auto [x, y] = points[i];
+    const TForm2::Step& step = Form2->StepAt(3 + i);
+    observer.MovePointer(x, y);
+    observer.PressKeys("F7");
+    ASSERT_TRUE(Soon([&] { return step.X->Text() == QString::number(x); }))
+        << "F7 never filled step " << 3 + i << ": " << step.X->Text().toStdString() << ","
+        << step.Y->Text().toStdString() << " read-out " << Form1->Edit1->Text().toStdString() << ","
+        << Form1->Edit2->Text().toStdString() << " focused " << Form2->FocusedStep();
+    EXPECT_EQ(step.Y->Text(), QString::number(y));
+    EXPECT_EQ(Form1->Edit1->Text(), step.X->Text()) << "not what the Actual box shows";
+    EXPECT_EQ(Form1->Edit2->Text(), step.Y->Text());
+    EXPECT_EQ(Form2->focusWidget(), Form2->StepAt(4 + i).Seconds);
+  }
+}
+
+TEST_F(GlobalKeysTest, F8GrabbedFirstByAnotherProgramStillStopsTheRunAndIsNoted) {
+  ASSERT_TRUE(observer.GrabKey("F8"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_TRUE(toolkit::KeyHeldByAnother(GlobalKey::Stop));
+  EXPECT_FALSE(toolkit::KeyHeldByAnother(GlobalKey::TakePoint));
+  EXPECT_TRUE(Form3->Label4->isVisibleTo(Form3));
+  EXPECT_FALSE(Form3->Label5->isVisibleTo(Form3));
+  ASSERT_NO_FATAL_FAILURE(StartRun());
+  observer.PressKeys("F8");
+  ExpectNoPressAfterStop();
+}
+
+}  // namespace
