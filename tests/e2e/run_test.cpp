@@ -1,6 +1,7 @@
 // Runs of the real program on a real X server, observed by an X client
 // that records the button presses: order, buttons, places and timing of the
-// clicks, Stop, closing the main window in every phase, and a failing step.
+// clicks, Stop, closing the main window in every phase, a failing step, and
+// F8 held by another program.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -181,6 +182,34 @@ TEST_F(RunTest, AnEmptyClickDelayShowsOneErrorBoxAndStopStillWorksAfterOk) {
   observer.WarpPointer(5, 5);
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(observer.PointerPosition(), std::pair(5, 5)) << "the step still runs after Stop";
+}
+
+// Another program grabbed F8 before clickchain started: clickchain says so
+// and still stops its run on F8, pressed while that program's window has
+// the focus.
+class F8HeldElsewhereTest : public RunTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(observer.GrabKey("F8"));
+    RunTest::SetUp();
+  }
+};
+
+TEST_F(F8HeldElsewhereTest, F8StillStopsTheRunAndTheProgramSaysWhoHoldsIt) {
+  SetStep(1, 1, 100, 100);
+  SetClickDelay("20");
+  observer.Click(kStartX, kStartY);
+  ASSERT_TRUE(recorder.WaitForEvents(2, 5s)) << program->Output() << Dump();
+  observer.Focus(observer.MapWindow(300, 250, 200, 100, "another program"));
+  observer.PressKeys("F8");
+  // The run presses once a second: a silence of 1.5 s is a stopped run.
+  bool stopped = false;
+  for (int look = 0; look < 4 && !stopped; ++look) {
+    stopped = !recorder.WaitForEvents(recorder.events().size() + 1, 1500ms);
+  }
+  EXPECT_TRUE(stopped) << Dump();
+  EXPECT_NE(program->Output().find("clickchain: F8 is held by another program"), std::string::npos)
+      << program->Output();
 }
 
 }  // namespace
