@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/window_key.h"
 #include "toolkit/window_shape.h"
@@ -69,8 +70,20 @@ void ColourKey::ApplyToDesktop() {
 }
 
 bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_->windowHandle() && watched != nullptr) {
+    // Qt answers an exposure by painting whatever is pending too, past the
+    // repaint request held here: the pending pixels are looked at first.
+    // The held request still waits out the settling time, which this look
+    // starts again.
+    if (event->type() == QEvent::Expose && repaint_held_) {
+      Remask();
+      settle_.start(kSettleMs);
+    }
+    return false;
+  }
   if (watched != window_) return false;
   if (event->type() == QEvent::WinIdChange) {
+    if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
     // Sent once the native window exists (and with no id once it is gone):
     // a window created while the flag is on is keyed from its first picture.
     // A native window made anew has no shape yet.

@@ -4,7 +4,9 @@
 // wherever it is, also when changes come faster than the window re-masks.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -140,3 +142,43 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+// A change held for the settling time must not reach the screen another
+// way: a window closed over the form exposes it, and Qt paints what is
+// pending as it answers the exposure.
+TEST(SeeThroughX11ExposeTest, AnExposureWhileARepaintWaitsShowsNoKeyColour) {
+  e2e::XObserver observer{e2e::InProcessServer().display()};
+  observer.SetRootColor(kDesktop);
+  TForm form(kWindowDesign);
+  form.SetTransparentColorValue(clMaroon);
+  auto* label = new TLabel(&form, "Label1", {8, 40, 0, 13}, "WWWWWWWWWWWWWWWW");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.SetTransparentColor(true);
+  form.SetColor(clMaroon);
+  QTest::qWait(3 * ColourKey::kSettleMs);
+  const QRect area(form.mapToGlobal(QPoint(0, 0)), form.size());
+  const auto key_pixels = [&] {
+    const e2e::Screenshot shot =
+        observer.TakeScreenshot(area.x(), area.y(), area.width(), area.height());
+    return std::count(shot.pixels.begin(), shot.pixels.end(), 0x800000u);
+  };
+  ASSERT_EQ(key_pixels(), 0);
+
+  QWidget cover;
+  cover.setWindowFlags(Qt::X11BypassWindowManagerHint);
+  cover.setGeometry(area);
+  // Looked at now, painted now; the shorter text within the settling time
+  // waits for the next look.
+  label->SetCaption("WWWWWWWWWWWWWWWWWWWWWW");
+  QCoreApplication::processEvents();
+  label->SetCaption("A");
+  QCoreApplication::processEvents();
+  cover.show();
+  cover.hide();
+  QElapsedTimer exposing;
+  exposing.start();
+  while (exposing.elapsed() < ColourKey::kSettleMs / 3) QCoreApplication::processEvents();
+  EXPECT_EQ(key_pixels(), 0);
+  ResetApplication();
+}

@@ -190,11 +190,15 @@ TEST_F(SeeThroughTest, ALabelsNewTextIsMaskedAfterTheSettlingTimeAndABurstShares
   label->SetCaption("WWWWWWWWWWWW");
   ASSERT_SOON(!form->mask().intersected(text_area).isEmpty());
 
-  // Once the repaints have stopped, so do the looks.
-  Settle();
-  const int after_burst = Grabs();
-  QTest::qWait(5 * ColourKey::kSettleMs);
-  EXPECT_EQ(Grabs(), after_burst) << "the window keeps looking at pixels that do not change";
+  // Once the repaints have stopped, so do the looks: a spell of several
+  // settling times passes without one. A look every settling time never
+  // lets it.
+  const auto no_look_for_a_while = [this] {
+    const int before = Grabs();
+    QTest::qWait(5 * ColourKey::kSettleMs);
+    return Grabs() == before;
+  };
+  ASSERT_SOON(no_look_for_a_while()) << "the window keeps looking at pixels that do not change";
 }
 
 TEST_F(SeeThroughTest, AHiddenWindowIsLookedAtWhenShownBeforeItIsMapped) {
