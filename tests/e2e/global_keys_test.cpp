@@ -1,12 +1,15 @@
 // F8 and F7 pressed through XTest by another client while that client's
 // window has the keyboard focus: F8 stops a run as the Stop button does,
 // once per press, lock keys on or not, also when another program grabbed
-// F8 first; F7 puts the pointer's point into the focused step.
+// F8 first; F7 puts the pointer's point into the focused step. While the
+// program holds the keys, the focused program never gets them.
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/startup.h"
 #include "forms/Unit1.h"
@@ -55,8 +58,26 @@ class GlobalKeysTest : public ::testing::Test {
     ASSERT_TRUE(keys) << "Xvfb has XInput 2.2";
     CreateForms();
     Form1->show();
-    other = observer.MapWindow(300, 250, 200, 100, "another program");
-    observer.Focus(other);
+    // Qt gives its windows the focus as they come up: the other program
+    // takes it after that.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1) && QTest::qWaitForWindowExposed(Form2));
+    QTest::qWait(100);
+    focused.emplace(e2e::InProcessServer().display(), 300, 250);
+  }
+
+  // The focused program gets every other key, but not F7 or F8: "a" comes,
+  // and so would the keys pressed before it.
+  void ExpectTheFocusedProgramGotNoneOfOurKeys() {
+    observer.PressKeys("a");
+    std::vector<std::string> presses;
+    ASSERT_TRUE(Soon([&] {
+      presses = focused->Presses(Milliseconds(0));
+      return std::find(presses.begin(), presses.end(), "a") != presses.end();
+    })) << "the other program does not have the focus";
+    for (const char* ours : {"F7", "F8"}) {
+      EXPECT_EQ(std::count(presses.begin(), presses.end(), ours), 0)
+          << ours << " reached the program that has the focus";
+    }
   }
 
   // Step 1 alone, at (kClickX, kClickY), once a second: a wait of 0 would
@@ -95,7 +116,7 @@ class GlobalKeysTest : public ::testing::Test {
   e2e::XRecorder recorder{e2e::InProcessServer().display()};
   e2e::XObserver observer{e2e::InProcessServer().display()};
   std::unique_ptr<QObject> keys;
-  e2e::XWindow other = 0;
+  std::optional<e2e::XKeyReceiver> focused;
   bool num_lock_on = false;
 };
 
@@ -110,6 +131,7 @@ TEST_F(GlobalKeysTest, F8StopsARunningTableWhileAnotherProgramHasTheFocus) {
     ASSERT_NO_FATAL_FAILURE(StartRun());
     observer.PressKeys("F8");
     ExpectNoPressAfterStop();
+    ExpectTheFocusedProgramGotNoneOfOurKeys();
     DestroyForms();
     keys.reset();
   }
@@ -131,6 +153,7 @@ TEST_F(GlobalKeysTest, AHeldF8StopsOnceAndStartsNothing) {
   EXPECT_EQ(Form1->Label5->Caption(), "held") << "a repeat of F8 acted again";
   EXPECT_FALSE(AnyStepTimerEnabled());
   EXPECT_LE(Presses(), stopped_at + 1) << "something started again";
+  ExpectTheFocusedProgramGotNoneOfOurKeys();
 }
 
 TEST_F(GlobalKeysTest, F8WhileIdleChangesOnlyTheStatus) {
@@ -151,7 +174,7 @@ TEST_F(GlobalKeysTest, F7FillsTheFocusedStepWithThePointersPointAndFocusesTheNex
   const e2e::layout::Point wait3 = e2e::layout::SecondsField(3);
   observer.Click(wait3.x, wait3.y);
   ASSERT_TRUE(Soon([] { return Form2->FocusedStep() == 3; }));
-  observer.Focus(other);
+  observer.Focus(focused->window());
 
   const std::pair<int, int> points[] = {{321, 654}, {12, 1000}};
   for (int i = 0; i < 2; ++i) {
@@ -168,6 +191,7 @@ TEST_F(GlobalKeysTest, F7FillsTheFocusedStepWithThePointersPointAndFocusesTheNex
     EXPECT_EQ(Form1->Edit2->Text(), step.Y->Text());
     EXPECT_EQ(Form2->focusWidget(), Form2->StepAt(4 + i).Seconds);
   }
+  ExpectTheFocusedProgramGotNoneOfOurKeys();
 }
 
 TEST_F(GlobalKeysTest, F8GrabbedFirstByAnotherProgramStillStopsTheRunAndIsNoted) {

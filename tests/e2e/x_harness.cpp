@@ -463,6 +463,49 @@ void XRecorder::Read() {
 
 // ---------------------------------------------------------------------------
 
+XKeyReceiver::XKeyReceiver(const std::string& display, int x_position, int y_position)
+    : connection_(display) {
+  Display* x = connection_.get();
+  const int screen = DefaultScreen(x);
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = WhitePixel(x, screen);
+  attributes.event_mask = KeyPressMask | ExposureMask;
+  window_ =
+      XCreateWindow(x, RootWindow(x, screen), x_position, y_position, 200, 100, 0, CopyFromParent,
+                    InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+  XStoreName(x, window_, "another program");
+  XMapRaised(x, window_);
+  if (!ReadUntil(
+          x, [this] { Read(); }, [this] { return exposed_; }, Milliseconds(5000))) {
+    throw std::runtime_error("the key receiver did not appear on " + display);
+  }
+  XSetInputFocus(x, window_, RevertToPointerRoot, CurrentTime);
+  XSync(x, False);
+}
+
+std::vector<std::string> XKeyReceiver::Presses(Milliseconds wait) {
+  // Whatever the server has sent so far is read now, also with no wait.
+  XSync(connection_.get(), False);
+  ReadUntil(
+      connection_.get(), [this] { Read(); }, [] { return false; }, wait);
+  return presses_;
+}
+
+void XKeyReceiver::Read() {
+  Display* x = connection_.get();
+  while (XPending(x) > 0) {
+    XEvent event;
+    XNextEvent(x, &event);
+    if (event.type == Expose) exposed_ = true;
+    if (event.type == KeyPress) {
+      const char* name = XKeysymToString(XLookupKeysym(&event.xkey, 0));
+      presses_.push_back(name != nullptr ? name : "?");
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+
 XObserver::XObserver(const std::string& display) : connection_(display) {}
 
 std::vector<XWindow> XObserver::TopLevelWindows() {

@@ -135,6 +135,26 @@ class XRecorder {
   std::vector<ButtonEvent> events_;
 };
 
+// The program a user types into: a window of its own connection, mapped at
+// (x, y) and given the keyboard focus, that keeps the keys it receives.
+class XKeyReceiver {
+ public:
+  XKeyReceiver(const std::string& display, int x, int y);  // returns once focused
+
+  XWindow window() const { return window_; }
+  // The keysym names ("F8", "a") of the key presses that have reached the
+  // window, read for `wait` more (0: what the server has sent so far).
+  std::vector<std::string> Presses(Milliseconds wait);
+
+ private:
+  void Read();
+
+  XConnection connection_;
+  XWindow window_ = 0;
+  bool exposed_ = false;
+  std::vector<std::string> presses_;
+};
+
 struct WindowGeometry {
   int x = 0;  // of the client area's top-left corner on the root window
   int y = 0;
