@@ -6,7 +6,9 @@
 #include "forms/Unit2.h"
 #include "i18n/accessible_names.h"
 #include "i18n/captions.h"
+#include "sequencer/step_player.h"
 #include "toolkit/global_key_commands.h"
+#include "toolkit/outside_world.h"
 
 using namespace toolkit;
 
@@ -14,10 +16,11 @@ TForm3* Form3 = nullptr;
 
 namespace {
 
-// The options' own rows end at 89; the key line and its notes sit below
-// them, one 16-pixel row each, and the window grows by the rows it shows.
-constexpr int kOptionsHeight = 92;
-constexpr int kKeyRowsTop = 94;
+// The options' own boxes end at 89 and the hand-on-the-mouse option sits
+// below them; the key line and its notes follow, one 16-pixel row each, and
+// the window grows by the rows it shows.
+constexpr int kHandOptionTop = 94;
+constexpr int kKeyRowsTop = 114;
 constexpr int kKeyRowPitch = 16;
 
 int KeyRows() {
@@ -33,7 +36,7 @@ FormDesign OptionsWindowDesign() {
   design.left = 463;
   design.top = 95;
   design.width = 297;
-  design.height = kOptionsHeight + kKeyRowPitch * KeyRows();
+  design.height = kKeyRowsTop - 2 + kKeyRowPitch * KeyRows();
   return design;
 }
 
@@ -129,6 +132,8 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   RadioButton5 = new TRadioButton(GroupBox4, "RadioButton5", {96, 8, 57, 17, 4}, "Never", true);
   Timer3 = new TTimer(this, "Timer3", TPolls::ProgramState);
   Timer3->SetInterval(10);
+  CheckBox2 = new TCheckBox(client, "CheckBox2", {8, kHandOptionTop, 281, 17, 3},
+                            "Stop when the mouse is moved by hand", false);
   int top = kKeyRowsTop;
   Label3 = new TLabel(client, "Label3", {8, top, 130, 13}, "F8: Stop  F7: take point");
   // A note takes the next row only when its key is held elsewhere.
@@ -153,6 +158,10 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   name_writers_ = AccessibleNameWriters(i18n::AccessibleNameTable(), this);
   // Screen readers may look before the first caption tick.
   WriteColumn(i18n::AccessibleNameTable(), name_writers_, RadioButton1->Checked());
+  // Asked at each touch rather than polled: a run must stop at the first
+  // one, and motion while the option is off or no run goes costs nothing.
+  hand_watch_ = WatchHands([this] { return CheckBox2->Checked() && sequencer::Playing(); },
+                           [] { Form1->Button2Click(); });
 }
 
 void TForm3::WriteColumn(const std::vector<i18n::CaptionRow>& table,

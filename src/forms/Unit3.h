@@ -1,10 +1,11 @@
 // The options window: see-through windows, the caption language (with the
 // names screen readers speak) and the autostop condition, applied to all
-// three windows by its polling timers; at its foot, the keys that work from
-// anywhere.
+// three windows by its polling timers; a run stopped by a hand on the mouse;
+// at its foot, the keys that work from anywhere.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "i18n/captions.h"
@@ -31,6 +32,11 @@ class TForm3 : public toolkit::TForm {
   toolkit::TEdit* Edit2;
   toolkit::TRadioButton* RadioButton5;
   toolkit::TTimer* Timer3;
+  // While ticked, a run stops at the first motion or button press of a
+  // pointing device of the machine, as if Stop were clicked: the user took
+  // the mouse back. Input that programs synthesise, this one's clicks
+  // included, does not count.
+  toolkit::TCheckBox* CheckBox2;
   // The keys that work from anywhere, and a note for each that another
   // program held first (shown only then).
   toolkit::TLabel* Label3;
@@ -49,6 +55,8 @@ class TForm3 : public toolkit::TForm {
   // One writer per row of the caption table, and of the name table, in order.
   std::vector<std::function<void(const QString&)>> caption_writers_;
   std::vector<std::function<void(const QString&)>> name_writers_;
+  // Hears the hand on the mouse for CheckBox2; null without a listener.
+  std::unique_ptr<QObject> hand_watch_;
 };
 
 extern TForm3* Form3;

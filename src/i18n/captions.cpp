@@ -57,6 +57,8 @@ std::vector<CaptionRow> BuildTable() {
        "F7 drží také jiný program."},
   };
   rows.insert(rows.end(), key_rows.begin(), key_rows.end());
+  rows.push_back({Window::Options, "CheckBox2", "Stop when the mouse is moved by hand",
+                  "Zastavit při pohybu myší"});
   return rows;
 }
 

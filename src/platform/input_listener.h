@@ -21,6 +21,8 @@ enum class InputEventKind {
   // previous look: a move that no device reported, such as a warp by
   // another program.
   PointerMoved,
+  // A button of a pointing device went down, from either source.
+  RawButtonPress,
 };
 
 struct InputEvent {
@@ -28,6 +30,10 @@ struct InputEvent {
   // The device the event came from where the desktop names one (on X11 the
   // slave device's id), else -1.
   int32_t source_device = -1;
+  // RawMotion, RawButtonPress: whether a device of the machine made it (a
+  // mouse, a touchpad, a nested server's own pointer) rather than a program
+  // that synthesises input, this one included.
+  bool from_physical_device = false;
   // PointerMoved: where the pointer was found.
   TPoint position;
 

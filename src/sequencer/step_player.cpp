@@ -89,4 +89,11 @@ void Stop() {
   Form1->Label5->SetCaption(i18n::StopStatus(EnglishInForce()));
 }
 
+bool Playing() {
+  for (int n = 1; n <= kSteps; ++n) {
+    if (Form2->Timer(n)->Enabled()) return true;
+  }
+  return false;
+}
+
 }  // namespace sequencer

@@ -26,4 +26,7 @@ void PlayStepTick(int n);
 void Start();
 void Stop();
 
+// Whether a run goes: from Start to Stop one step timer is always armed.
+bool Playing();
+
 }  // namespace sequencer

@@ -10,17 +10,21 @@
 #include <vector>
 
 #include "toolkit/activity.h"
+#include "toolkit/application.h"
 #include "toolkit/timer.h"
 
 namespace toolkit {
 namespace {
 
+class HandWatch;
+
 struct Hearing {
   std::unique_ptr<platform::InputListener> listener;
   std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
   std::vector<TTimer*> samplers;
+  std::vector<HandWatch*> hand_watches;
   uint32_t pointer_check_ms = kDefaultPointerCheckMs;
-  std::array<uint64_t, 2> heard = {};
+  std::array<uint64_t, 3> heard = {};
   bool told_why_not = false;
 };
 
@@ -29,12 +33,61 @@ Hearing& TheHearing() {
   return hearing;
 }
 
+bool Listened() {
+  const Hearing& hearing = TheHearing();
+  return !hearing.samplers.empty() || !hearing.hand_watches.empty();
+}
+
+void Open();
+void Close();
+
+class HandWatch : public QObject {
+ public:
+  HandWatch(std::function<bool()> armed, std::function<void()> on_touch)
+      : armed_(std::move(armed)), on_touch_(std::move(on_touch)) {
+    if (!Listened()) Open();
+    TheHearing().hand_watches.push_back(this);
+  }
+  ~HandWatch() override {
+    auto& watches = TheHearing().hand_watches;
+    watches.erase(std::find(watches.begin(), watches.end(), this));
+    if (!Listened()) Close();
+  }
+
+  void Touched() {
+    if (armed_()) Application().RunCommand(this, on_touch_);
+  }
+
+ private:
+  std::function<bool()> armed_;
+  std::function<void()> on_touch_;
+};
+
+bool ByHand(const platform::InputEvent& event) {
+  return event.from_physical_device && (event.kind == platform::InputEventKind::RawMotion ||
+                                        event.kind == platform::InputEventKind::RawButtonPress);
+}
+
+bool Watching(HandWatch* watch) {
+  const auto& watches = TheHearing().hand_watches;
+  return std::find(watches.begin(), watches.end(), watch) != watches.end();
+}
+
 void Hear() {
   Hearing& hearing = TheHearing();
   std::vector<platform::InputEvent> events;
   hearing.listener->ReadEvents(&events);
   if (events.empty()) return;
   for (const platform::InputEvent& event : events) ++hearing.heard[size_t(event.kind)];
+  // A burst of motion is one touch: a watch that acted is no longer armed
+  // by the time the next one would be asked.
+  if (std::any_of(events.begin(), events.end(), ByHand)) {
+    // A copy: a command may end a watch.
+    const std::vector<HandWatch*> watches = hearing.hand_watches;
+    for (HandWatch* watch : watches) {
+      if (Watching(watch)) watch->Touched();
+    }
+  }
   // A copy: a woken sampler's handler may end a sampler.
   const std::vector<TTimer*> samplers = hearing.samplers;
   for (TTimer* sampler : samplers) {
@@ -80,7 +133,7 @@ void Close() {
 
 bool ListenForSampler(TTimer* sampler) {
   Hearing& hearing = TheHearing();
-  if (hearing.samplers.empty()) Open();
+  if (!Listened()) Open();
   hearing.samplers.push_back(sampler);
   return OutsideWorldHeard();
 }
@@ -91,7 +144,13 @@ void StopListeningFor(TTimer* sampler) {
   const auto found = std::find(samplers.begin(), samplers.end(), sampler);
   if (found == samplers.end()) return;
   samplers.erase(found);
-  if (samplers.empty()) Close();
+  if (!Listened()) Close();
+}
+
+std::unique_ptr<QObject> WatchHands(std::function<bool()> armed, std::function<void()> on_touch) {
+  auto watch = std::make_unique<HandWatch>(std::move(armed), std::move(on_touch));
+  if (!OutsideWorldHeard()) return nullptr;
+  return watch;
 }
 
 bool OutsideWorldHeard() {

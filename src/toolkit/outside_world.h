@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "platform/input_listener.h"
+
+class QObject;
 
 namespace toolkit {
 
@@ -17,6 +21,15 @@ class TTimer;
 bool ListenForSampler(TTimer* sampler);
 void StopListeningFor(TTimer* sampler);
 bool OutsideWorldHeard();
+
+// While the returned object lives, each motion or button press of one of
+// the machine's own pointing devices (not a program's synthetic input, nor
+// this program's) runs on_touch as a user's command whenever `armed` says
+// so at that moment. Asking `armed` is no activity: it only reads program
+// state, so a hand on the mouse while it says no wakes nothing the
+// listener does not wake anyway. Keeps the listener open; null when there
+// is none.
+std::unique_ptr<QObject> WatchHands(std::function<bool()> armed, std::function<void()> on_touch);
 
 // How often the listener looks at the pointer for moves no device reports
 // (another program's warp); a sampler woken by the look shows such a move

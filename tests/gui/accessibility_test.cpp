@@ -78,6 +78,7 @@ TEST_P(AccessibilityTest, ControlsAreNamedInTheLanguageInForce) {
       {Main, "GroupBox1", "Actual", "Aktuální"},
       {Options, "Edit1", "Elapsed time limit in s", "Limit uplynulého času v s"},
       {Options, "Edit2", "Total clicks limit", "Limit celkem kliků"},
+      {Options, "CheckBox2", "Stop when the mouse is moved by hand", "Zastavit při pohybu myší"},
       {Options, "RadioButton2", "Czech", "Česky"},
   };
   for (const NameCase& c : cases) {

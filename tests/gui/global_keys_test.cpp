@@ -104,22 +104,23 @@ struct HoldCase {
 class KeyLineTest : public GlobalKeysTest, public ::testing::WithParamInterface<HoldCase> {};
 
 // The options keep their places; the key line and the notes shown fill the
-// rows below them, and the window grows by those rows only.
+// rows below them and the hand-on-the-mouse option, and the window grows by
+// those rows only.
 TEST_P(KeyLineTest, NamesTheKeysAndNotesEachKeyAnotherProgramHolds) {
   const HoldCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(Start(c.stop, c.take_point));
   const int notes = int(c.stop_note) + int(c.take_point_note);
-  EXPECT_EQ(Form3->size(), QSize(297, 92 + 16 * (1 + notes)));
+  EXPECT_EQ(Form3->size(), QSize(297, 112 + 16 * (1 + notes)));
   EXPECT_EQ(Form3->GroupBox4->geometry(), QRect(136, 0, 161, 89));
   EXPECT_EQ(Form3->GroupBox3->geometry(), QRect(0, 48, 137, 41));
   EXPECT_EQ(Form3->Label3->Caption(), "F8: Stop  F7: take point");
-  EXPECT_EQ(Form3->Label3->y(), 94);
+  EXPECT_EQ(Form3->Label3->y(), 114);
   EXPECT_EQ(Form3->Label4->isVisibleTo(Form3), c.stop_note);
   EXPECT_EQ(Form3->Label5->isVisibleTo(Form3), c.take_point_note);
   int row = 1;
   for (toolkit::TLabel* note : {Form3->Label4, Form3->Label5}) {
     if (!note->isVisibleTo(Form3)) continue;
-    EXPECT_EQ(note->y(), 94 + 16 * row++) << note->objectName().toStdString();
+    EXPECT_EQ(note->y(), 114 + 16 * row++) << note->objectName().toStdString();
     EXPECT_LE(note->geometry().bottom(), Form3->height() - 1);
   }
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include "platform/input_listener.h"
@@ -29,11 +30,16 @@ struct XcbCloser {
 };
 using XcbPtr = std::unique_ptr<xcb_connection_t, XcbCloser>;
 
+// Xlib's default handler ends the program on any error.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) {
+  return 0;
+}
+
 template <typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
-// Raw events, selected for the master devices only: one event per motion,
-// which still names the slave device that made it.
+// Raw events, selected for the master devices only: one event per motion
+// or press, which still names the slave device that made it.
 class RawEvents {
  public:
   static std::unique_ptr<RawEvents> Open(std::string* why_not) {
@@ -53,12 +59,19 @@ class RawEvents {
       *why_not = "the X server's XInput is older than 2.2";
       return nullptr;
     }
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawMotion);
-    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-    XISelectEvents(display.get(), DefaultRootWindow(display.get()), &mask, 1);
+    unsigned char raw_bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(raw_bits, XI_RawMotion);
+    XISetMask(raw_bits, XI_RawButtonPress);
+    // A device id may be given to another device after a hot-plug: what is
+    // known of each source device is forgotten when the devices change.
+    unsigned char hierarchy_bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(hierarchy_bits, XI_HierarchyChanged);
+    XIEventMask masks[] = {{XIAllMasterDevices, int(sizeof raw_bits), raw_bits},
+                           {XIAllDevices, int(sizeof hierarchy_bits), hierarchy_bits}};
+    XISelectEvents(display.get(), DefaultRootWindow(display.get()), masks, 2);
+    const Atom xtest_device = XInternAtom(display.get(), "XTEST Device", False);
     XFlush(display.get());
-    return std::unique_ptr<RawEvents>(new RawEvents(std::move(display), opcode));
+    return std::unique_ptr<RawEvents>(new RawEvents(std::move(display), opcode, xtest_device));
   }
 
   int FileDescriptor() const { return ConnectionNumber(display_.get()); }
@@ -74,21 +87,51 @@ class RawEvents {
           !XGetEventData(display_.get(), cookie)) {
         continue;
       }
-      if (cookie->evtype == XI_RawMotion) {
+      if (cookie->evtype == XI_RawMotion || cookie->evtype == XI_RawButtonPress) {
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
-        events->push_back(
-            {.kind = InputEventKind::RawMotion, .source_device = raw->sourceid, .position = {}});
+        events->push_back({.kind = cookie->evtype == XI_RawMotion ? InputEventKind::RawMotion
+                                                                  : InputEventKind::RawButtonPress,
+                           .source_device = raw->sourceid,
+                           .from_physical_device = IsPhysical(raw->sourceid),
+                           .position = {}});
+      } else if (cookie->evtype == XI_HierarchyChanged) {
+        physical_.clear();
       }
       XFreeEventData(display_.get(), cookie);
     }
   }
 
  private:
-  RawEvents(DisplayPtr display, int xi_opcode)
-      : display_(std::move(display)), xi_opcode_(xi_opcode) {}
+  RawEvents(DisplayPtr display, int xi_opcode, Atom xtest_device)
+      : display_(std::move(display)), xi_opcode_(xi_opcode), xtest_device_(xtest_device) {}
+
+  // XTest's input comes from slave devices that the server makes for it,
+  // one pair per master. They are told apart by the "XTEST Device" property
+  // the server puts on exactly those devices: not by id, which depends on
+  // the order devices were added, nor by name, which is only a convention
+  // ("... XTEST pointer") that a real device's driver could also match.
+  // Asked once per device, as the answer costs a round trip.
+  bool IsPhysical(int device) {
+    const auto known = physical_.find(device);
+    if (known != physical_.end()) return known->second;
+    int count = 0;
+    // A device unplugged since its event answers with an error, and no
+    // list: it was a machine's device, as XTest's devices are never
+    // unplugged. The call waits for its answer, so the handler is ours
+    // for no longer than that.
+    const XErrorHandler previous = XSetErrorHandler(IgnoreError);
+    Atom* properties = XIListProperties(display_.get(), device, &count);
+    XSetErrorHandler(previous);
+    bool xtest = false;
+    for (int i = 0; i < count; ++i) xtest = xtest || properties[i] == xtest_device_;
+    if (properties != nullptr) XFree(properties);
+    return physical_[device] = !xtest;
+  }
 
   DisplayPtr display_;
   int xi_opcode_;
+  Atom xtest_device_;
+  std::map<int, bool> physical_;
 };
 
 // The server holds the connection's next request back until its clock has
@@ -182,7 +225,8 @@ class PointerCheck {
     const TPoint position{answer->root_x, answer->root_y};
     if (last_ && (last_->x != position.x || last_->y != position.y)) {
       events->push_back(
-          {.kind = InputEventKind::PointerMoved, .source_device = -1, .position = position});
+          {.kind = InputEventKind::PointerMoved, .source_device = -1,
+           .from_physical_device = false, .position = position});
     }
     last_ = position;
   }
