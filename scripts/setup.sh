@@ -21,6 +21,9 @@ packages=(
   xvfb x11-xserver-utils x11-utils xauth xdotool
   # Window-manager tests run the windows under a real one; openbox is small.
   openbox
+  # A pointer device that is no XTest client, for the hand-on-the-mouse
+  # option's tests: Xephyr's own mouse, driven from the Xvfb it is nested in.
+  xserver-xephyr
   # The accessibility test reads the program over AT-SPI as a screen reader
   # does: its own D-Bus session (dbus-run-session is in dbus-daemon), the
   # accessibility bus, and pyatspi for /usr/bin/python3.

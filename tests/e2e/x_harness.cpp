@@ -22,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 extern char** environ;
 
@@ -319,23 +320,30 @@ std::string ChildProcess::Output() const {
 
 // ---------------------------------------------------------------------------
 
-XvfbServer::XvfbServer(std::vector<std::string> extra_arguments) {
+namespace {
+
+// Starts an X server that picks its display itself (-displayfd, inserted
+// after argv[0]) and returns it with the display's name, once that display
+// accepts a client; `package` names what provides the server.
+std::pair<ChildProcess, std::string> StartServer(
+    std::vector<std::string> argv, const std::string& package,
+    std::vector<std::pair<std::string, std::string>> environment = {}) {
   int display_fd[2];
   if (pipe2(display_fd, O_CLOEXEC) != 0) throw SystemFailure("pipe", errno);
-  std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(display_fd[1]),
-                                   "-nolisten", "tcp",        "-noreset",
-                                   "-screen",   "0",          "1280x1024x24"};
-  argv.insert(argv.end(), extra_arguments.begin(), extra_arguments.end());
+  argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(display_fd[1])});
+  std::optional<ChildProcess> process;
   try {
-    process_.emplace(ChildProcess::Options{.argv = argv, .inherited_fd = display_fd[1]});
+    process.emplace(ChildProcess::Options{
+        .argv = argv, .environment = std::move(environment), .inherited_fd = display_fd[1]});
   } catch (const std::exception& error) {
     close(display_fd[0]);
     close(display_fd[1]);
-    throw std::runtime_error(std::string(error.what()) + " (the xvfb package provides Xvfb)");
+    throw std::runtime_error(std::string(error.what()) + " (the " + package + " package provides " +
+                             argv[0] + ")");
   }
   close(display_fd[1]);
 
-  // Xvfb writes the number once its sockets listen, and closes its end.
+  // The server writes the number once its sockets listen, and closes its end.
   std::string number;
   const auto deadline = Clock::now() + Milliseconds(15000);
   for (char c = 0; number.empty() || number.back() != '\n';) {
@@ -347,21 +355,38 @@ XvfbServer::XvfbServer(std::vector<std::string> extra_arguments) {
   }
   close(display_fd[0]);
   if (number.empty() || number.back() != '\n') {
-    const std::optional<int> status = process_->WaitExit(Milliseconds(0));
+    const std::optional<int> status = process->WaitExit(Milliseconds(0));
     throw std::runtime_error(
-        "Xvfb did not report a display" +
+        argv[0] + " did not report a display" +
         (status ? " (exit status " + std::to_string(*status) + ")" : std::string()) +
-        "; its output:\n" + process_->Output());
+        "; its output:\n" + process->Output());
   }
   number.pop_back();
-  display_ = ":" + number;
+  const std::string display = ":" + number;
 
   Display* probe = nullptr;
-  WaitUntil([&] { return (probe = XOpenDisplay(display_.c_str())) != nullptr; });
-  if (probe == nullptr) throw std::runtime_error("Xvfb on " + display_ + " accepts no client");
-  width_ = DisplayWidth(probe, DefaultScreen(probe));
-  height_ = DisplayHeight(probe, DefaultScreen(probe));
+  WaitUntil([&] { return (probe = XOpenDisplay(display.c_str())) != nullptr; });
+  if (probe == nullptr) throw std::runtime_error(argv[0] + " on " + display + " accepts no client");
   XCloseDisplay(probe);
+  return {std::move(*process), display};
+}
+
+std::pair<int, int> ScreenSize(const std::string& display) {
+  XConnection connection(display);
+  Display* x = connection.get();
+  return {DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x))};
+}
+
+}  // namespace
+
+XvfbServer::XvfbServer(std::vector<std::string> extra_arguments) {
+  std::vector<std::string> argv = {"Xvfb",    "-nolisten", "tcp",         "-noreset",
+                                   "-screen", "0",         "1280x1024x24"};
+  argv.insert(argv.end(), extra_arguments.begin(), extra_arguments.end());
+  auto [process, display] = StartServer(argv, "xvfb");
+  process_.emplace(std::move(process));
+  display_ = display;
+  std::tie(width_, height_) = ScreenSize(display_);
 }
 
 ChildProcess XvfbServer::Start(std::vector<std::string> argv,
@@ -373,6 +398,28 @@ ChildProcess XvfbServer::Start(std::vector<std::string> argv,
 
 void XvfbServer::Stop() {
   process_.reset();
+}
+
+// ---------------------------------------------------------------------------
+
+NestedServer::NestedServer(const XvfbServer& outer) : outer_(outer) {
+  // Its window takes the outer screen's corner, with no window manager to
+  // move it, so a point on the outer screen is the same point inside.
+  // -no-host-grab: Ctrl+Shift would otherwise take the outer keyboard.
+  auto [process, display] =
+      StartServer({"Xephyr", "-nolisten", "tcp", "-noreset", "-no-host-grab", "-screen",
+                   std::to_string(outer.width()) + "x" + std::to_string(outer.height())},
+                  "xserver-xephyr", {{"DISPLAY", outer.display()}});
+  process_.emplace(std::move(process));
+  display_ = display;
+}
+
+ChildProcess NestedServer::Start(
+    std::vector<std::string> argv,
+    std::vector<std::pair<std::string, std::string>> environment) const {
+  environment.emplace_back("DISPLAY", display_);
+  return ChildProcess(
+      ChildProcess::Options{.argv = std::move(argv), .environment = std::move(environment)});
 }
 
 // ---------------------------------------------------------------------------

@@ -76,6 +76,27 @@ class XvfbServer {
   int height_ = 0;
 };
 
+// Xephyr in a window covering an XvfbServer's screen, with a screen of the
+// same size: its own mouse ("Xephyr virtual mouse") is no XTest device, so
+// XTest motion and clicks on the outer server over its window reach its
+// clients from that device, as a real mouse's would. Throws as XvfbServer.
+class NestedServer {
+ public:
+  explicit NestedServer(const XvfbServer& outer);
+
+  const std::string& display() const { return display_; }  // ":N"
+  const XvfbServer& outer() const { return outer_; }
+
+  // Starts a program with DISPLAY set to this server.
+  ChildProcess Start(std::vector<std::string> argv,
+                     std::vector<std::pair<std::string, std::string>> environment = {}) const;
+
+ private:
+  const XvfbServer& outer_;
+  std::optional<ChildProcess> process_;
+  std::string display_;
+};
+
 // openbox managing an XvfbServer's screen: it reparents windows into frames,
 // places, stacks and focuses them as a user's desktop does. Returns once it
 // manages the screen; throws std::runtime_error with its output when it

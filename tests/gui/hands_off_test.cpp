@@ -24,7 +24,7 @@ class HandsOffTest : public gui_test::FormsFixture {
   void SetUp() override {
     recording::Reset();
     recording::SetListenerAvailable(true);
-    gui_test::FormsFixture::SetUp();
+    CreateForms();
   }
 
   // Sends the event and returns once the program has heard it.
@@ -52,6 +52,10 @@ struct TouchCase {
   bool stops;
 };
 
+void PrintTo(const TouchCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 InputEvent Event(InputEventKind kind, bool physical) {
   InputEvent event;
   event.kind = kind;
@@ -65,7 +69,9 @@ class TouchTest : public HandsOffTest, public ::testing::WithParamInterface<Touc
 TEST_P(TouchTest, OnlyAHandOnTheMouseDuringARunWithTheOptionTickedStopsIt) {
   const TouchCase& c = GetParam();
   Form3->CheckBox2->SetChecked(c.ticked);
-  if (c.running) ASSERT_NO_FATAL_FAILURE(StartRun());
+  if (c.running) {
+    ASSERT_NO_FATAL_FAILURE(StartRun());
+  }
   const QString status = Form1->Label5->Caption();
 
   ASSERT_NO_FATAL_FAILURE(Send(c.event));

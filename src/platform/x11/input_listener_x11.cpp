@@ -224,9 +224,10 @@ class PointerCheck {
   void Compare(const xcb_query_pointer_reply_t* answer, std::vector<InputEvent>* events) {
     const TPoint position{answer->root_x, answer->root_y};
     if (last_ && (last_->x != position.x || last_->y != position.y)) {
-      events->push_back(
-          {.kind = InputEventKind::PointerMoved, .source_device = -1,
-           .from_physical_device = false, .position = position});
+      events->push_back({.kind = InputEventKind::PointerMoved,
+                         .source_device = -1,
+                         .from_physical_device = false,
+                         .position = position});
     }
     last_ = position;
   }
