@@ -79,8 +79,9 @@ void Hear() {
   hearing.listener->ReadEvents(&events);
   if (events.empty()) return;
   for (const platform::InputEvent& event : events) ++hearing.heard[size_t(event.kind)];
-  // A burst of motion is one touch: a watch that acted is no longer armed
-  // by the time the next one would be asked.
+  // One touch per read, however much motion it holds: a hand moves the
+  // mouse in bursts, and the first touch's command has usually disarmed
+  // the watch before the next read.
   if (std::any_of(events.begin(), events.end(), ByHand)) {
     // A copy: a command may end a watch.
     const std::vector<HandWatch*> watches = hearing.hand_watches;
