@@ -1,5 +1,6 @@
 #include "forms/Unit3.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "forms/Unit1.h"
@@ -162,6 +163,14 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   // one, and motion while the option is off or no run goes costs nothing.
   hand_watch_ = WatchHands([this] { return CheckBox2->Checked() && sequencer::Playing(); },
                            [] { Form1->Button2Click(); });
+  if (!hand_watch_) {
+    // No desktop listener, so no touch could be heard: the option is greyed
+    // out rather than left to be ticked in vain.
+    CheckBox2->setEnabled(false);
+    std::fprintf(stderr,
+                 "clickchain: \"Stop when the mouse is moved by hand\" is not available: "
+                 "this desktop does not say which device moves the pointer.\n");
+  }
 }
 
 void TForm3::WriteColumn(const std::vector<i18n::CaptionRow>& table,

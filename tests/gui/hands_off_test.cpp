@@ -110,6 +110,17 @@ TEST_F(HandsOffTest, AStoppedRunStaysStoppedAndTheNextRunIsWatchedAgain) {
   EXPECT_FALSE(sequencer_playing());
 }
 
+// Where the desktop cannot tell which device moved, nothing could stop the
+// run: the option cannot be ticked, instead of being ticked in vain.
+TEST_F(HandsOffTest, WithoutAListenerTheOptionIsGreyedOut) {
+  EXPECT_TRUE(Form3->CheckBox2->isEnabled());
+  DestroyForms();
+  recording::SetListenerAvailable(false);
+  CreateForms();
+  EXPECT_FALSE(Form3->CheckBox2->isEnabled());
+  EXPECT_FALSE(Form3->CheckBox2->Checked());
+}
+
 // Off at every start, below the options' boxes, which keep their places, and
 // in both languages.
 TEST_F(HandsOffTest, TheOptionIsOffAtStartAndFollowsTheLanguage) {
