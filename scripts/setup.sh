@@ -20,7 +20,9 @@ packages=(
   # The e2e tests and run.sh's fallback need an X server and its tools.
   xvfb x11-xserver-utils x11-utils xauth xdotool
   # Window-manager tests run the windows under a real one; openbox is small.
-  openbox
+  # metacity keeps a new window from taking the focus from one just focused,
+  # which the start-up focus test needs to meet.
+  openbox metacity
   # A pointer device that is no XTest client, for the hand-on-the-mouse
   # option's tests: Xephyr's own mouse, driven from the Xvfb it is nested in.
   xserver-xephyr

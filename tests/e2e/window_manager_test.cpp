@@ -1,5 +1,6 @@
-// The real program under a real window manager (openbox), as users run it:
-// windows in frames, placed, stacked and focused by the window manager.
+// The real program under a real window manager (openbox, and metacity for
+// the focus at start-up), as users run it: windows in frames, placed,
+// stacked and focused by the window manager.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,11 +66,30 @@ TEST_F(WindowManagerTest, ClickStepFrameIsTheDesignOuterSizeAndTheMainFrameKeeps
   EXPECT_LT(clicks_client->height, 452);
 }
 
-TEST_F(WindowManagerTest, TheMainWindowIsActiveAfterStartUp) {
+// The click-step window is shown first; a window manager that keeps new
+// windows from taking the focus from one just focused (metacity) left it
+// active and had the main window ask for attention.
+class StartUpFocusTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  e2e::XvfbServer server;
+  e2e::WindowManager window_manager{server, GetParam()};
+  e2e::XObserver observer{server.display()};
+};
+
+TEST_P(StartUpFocusTest, TheMainWindowIsActiveAfterStartUp) {
+  e2e::ChildProcess program = server.Start({CLICKCHAIN_BINARY});
+  const auto clicks = observer.WaitForWindow("Clicks");
+  const auto main = observer.WaitForWindow("Main Menu");
+  ASSERT_TRUE(clicks && main) << program.Output();
   std::optional<e2e::XWindow> active;
   EXPECT_TRUE(e2e::WaitUntil([&] { return (active = observer.ActiveWindow()) == main; }))
       << "active: " << (active ? (active == clicks ? "Clicks" : "another window") : "none");
+  EXPECT_FALSE(observer.HasState(*main, "_NET_WM_STATE_DEMANDS_ATTENTION"));
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StartUpFocusTest,
+                         ::testing::Values("openbox", "metacity"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // The window manager shows minimise and maximise buttons on the click-step
 // window whatever it is asked; used anyway, the window comes straight back.

@@ -424,11 +424,12 @@ ChildProcess NestedServer::Start(
 
 // ---------------------------------------------------------------------------
 
-WindowManager::WindowManager(const XvfbServer& server) {
+WindowManager::WindowManager(const XvfbServer& server, const std::string& program) {
   try {
-    process_.emplace(server.Start({"openbox", "--sm-disable"}));
+    process_.emplace(server.Start({program, "--sm-disable"}));
   } catch (const std::exception& error) {
-    throw std::runtime_error(std::string(error.what()) + " (scripts/setup.sh installs openbox)");
+    throw std::runtime_error(std::string(error.what()) + " (scripts/setup.sh installs " +
+                             program + ")");
   }
   // A window manager announces itself with a window of its own named on the
   // root; a window mapped before that would not be managed. openbox names
@@ -448,7 +449,7 @@ WindowManager::WindowManager(const XvfbServer& server) {
   if (!managing) {
     const std::optional<int> status = process_->WaitExit(Milliseconds(0));
     throw std::runtime_error(
-        "openbox did not manage " + server.display() +
+        program + " did not manage " + server.display() +
         (status ? " (exit status " + std::to_string(*status) + ")" : std::string()) +
         "; its output:\n" + process_->Output());
   }

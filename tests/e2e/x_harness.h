@@ -97,13 +97,15 @@ class NestedServer {
   std::string display_;
 };
 
-// openbox managing an XvfbServer's screen: it reparents windows into frames,
-// places, stacks and focuses them as a user's desktop does. Returns once it
-// manages the screen; throws std::runtime_error with its output when it
-// never does. Killed on destruction, so declare it after the server.
+// A window manager (openbox unless named: "metacity" is the other one
+// setup.sh installs) managing an XvfbServer's screen: it reparents windows
+// into frames, places, stacks and focuses them as a user's desktop does.
+// Returns once it manages the screen; throws std::runtime_error with its
+// output when it never does. Killed on destruction, so declare it after the
+// server.
 class WindowManager {
  public:
-  explicit WindowManager(const XvfbServer& server);
+  explicit WindowManager(const XvfbServer& server, const std::string& program = "openbox");
 
   const ChildProcess& process() const { return *process_; }
 
