@@ -6,25 +6,15 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <cstdlib>
-#include <cstring>
 
 #include "toolkit/application.h"
 #include "toolkit/close_request.h"
 #include "toolkit/form.h"
+#include "toolkit/x11/qt_xcb.h"
 
 namespace toolkit {
 
 namespace {
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
 
 class CloseRequestFilter : public QAbstractNativeEventFilter {
  public:
@@ -65,10 +55,9 @@ class CloseRequestFilter : public QAbstractNativeEventFilter {
 }  // namespace
 
 std::unique_ptr<QAbstractNativeEventFilter> PassMainFormCloseRequests() {
-  auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
-  return std::make_unique<CloseRequestFilter>(x11->connection());
+  xcb_connection_t* connection = QtXcbConnection();
+  if (connection == nullptr) return nullptr;
+  return std::make_unique<CloseRequestFilter>(connection);
 }
 
 }  // namespace toolkit

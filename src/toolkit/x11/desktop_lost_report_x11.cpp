@@ -6,21 +6,19 @@
 
 #include <unistd.h>
 
-#include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/desktop_lost.h"
 #include "toolkit/desktop_lost_report.h"
+#include "toolkit/x11/qt_xcb.h"
 
 namespace toolkit {
 namespace {
 
 void SayIfQtLostTheDesktop() {
-  auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) return;
-  if (xcb_connection_has_error(x11->connection()) == 0) return;
+  xcb_connection_t* connection = QtXcbConnection();
+  if (connection == nullptr || xcb_connection_has_error(connection) == 0) return;
   platform::SayDesktopLost();
   // Nothing is left to tidy up, and the rest of exit() would close our own
   // connections to the gone server and tear down objects that still use it.

@@ -5,8 +5,8 @@
 // ones here replace them, and Qt writes them again only if the flags change.
 #include <xcb/xcb.h>
 #include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMargins>
 #include <QObject>
 #include <QWidget>
@@ -14,29 +14,14 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "toolkit/window_frame.h"
+#include "toolkit/x11/qt_xcb.h"
 
 namespace toolkit {
 
 namespace {
-
-xcb_connection_t* Connection() {
-  auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-  const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(reply);
-  return atom;
-}
 
 xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
   xcb_query_tree_reply_t* tree =
@@ -161,7 +146,7 @@ class OuterSizeKeeper : public QObject, public QAbstractNativeEventFilter {
 }  // namespace
 
 void AskForNoTitleBarButtons(QWidget* window) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = QtXcbConnection();
   if (connection == nullptr) return;
   enum : uint32_t {
     kFunctionsGiven = 1 << 0,
@@ -183,7 +168,7 @@ void AskForNoTitleBarButtons(QWidget* window) {
 }
 
 void KeepOuterSize(QWidget* window, QSize outer) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = QtXcbConnection();
   if (connection == nullptr) return;
   new OuterSizeKeeper(window, outer, connection);
 }

@@ -8,27 +8,17 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <vector>
 
 #include "toolkit/window_shape.h"
 #include "toolkit/window_shape_mask.h"
+#include "toolkit/x11/qt_xcb.h"
 
 namespace toolkit {
 
-namespace {
-
-xcb_connection_t* X11Connection() {
-  auto* x11 =
-      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-}  // namespace
-
 void SetWindowShape(QWidget* window, const QRegion& device_visible) {
-  xcb_connection_t* connection = X11Connection();
+  xcb_connection_t* connection = QtXcbConnection();
   const WId id = window->internalWinId();
   if (connection == nullptr || id == 0) {
     SetMaskShape(window, device_visible);
@@ -49,7 +39,7 @@ void SetWindowShape(QWidget* window, const QRegion& device_visible) {
 }
 
 void ClearWindowShape(QWidget* window) {
-  xcb_connection_t* connection = X11Connection();
+  xcb_connection_t* connection = QtXcbConnection();
   const WId id = window->internalWinId();
   if (connection == nullptr || id == 0) {
     ClearMaskShape(window);
