@@ -12,47 +12,17 @@
 #include <utility>
 
 #include "platform/global_keys.h"
+#include "platform/x11/x_resources.h"
 
 namespace platform {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using x11::DisplayPtr;
+using x11::ErrorTrap;
 
 KeySym SymbolOf(GlobalKey key) {
   return key == GlobalKey::Stop ? XK_F8 : XK_F7;
 }
-
-// Catches the errors of the requests sent while it lives: Xlib's own
-// handler would end the program at the BadAccess of a key grabbed elsewhere.
-class GrabErrorTrap {
- public:
-  explicit GrabErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    refused_ = false;
-    previous_ = XSetErrorHandler(Note);
-  }
-  ~GrabErrorTrap() { XSetErrorHandler(previous_); }
-  GrabErrorTrap(const GrabErrorTrap&) = delete;
-  GrabErrorTrap& operator=(const GrabErrorTrap&) = delete;
-
-  // Waits for the requests sent so far; true when the server refused one.
-  bool Refused() {
-    XSync(display_, False);
-    return refused_;
-  }
-
- private:
-  static int Note(Display*, XErrorEvent* error) {
-    if (error->error_code == BadAccess) refused_ = true;
-    return 0;
-  }
-  static inline bool refused_ = false;
-  Display* display_;
-  XErrorHandler previous_ = nullptr;
-};
 
 // The modifier bit a key sits on in the server's modifier map (NumLock and
 // ScrollLock move between Mod2..Mod5 from one keymap to another); 0 when it
@@ -102,11 +72,11 @@ class X11GlobalKeys : public GlobalKeys {
       state.code = XKeysymToKeycode(display, SymbolOf(key));
       // A keymap without the key: nothing of ours can press it, nor anyone's.
       if (state.code == 0) continue;
-      GrabErrorTrap trap(display);
+      ErrorTrap trap(display);
       for (unsigned int modifiers : combinations) {
         XGrabKey(display, state.code, modifiers, root, False, GrabModeAsync, GrabModeAsync);
       }
-      if (trap.Refused()) state.hold = KeyHold::HeldByAnother;
+      if (trap.FirstError() == BadAccess) state.hold = KeyHold::HeldByAnother;
     }
   }
 

@@ -14,14 +14,12 @@
 #include <optional>
 
 #include "platform/input_listener.h"
+#include "platform/x11/x_resources.h"
 
 namespace platform {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using x11::DisplayPtr;
 
 // xcb_disconnect only shuts the socket: it does not wait, as XCloseDisplay
 // would, for a request the server is still holding back.

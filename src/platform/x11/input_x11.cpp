@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/x11/x_resources.h"
+
 namespace platform {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
+using x11::DisplayCloser;
 
 struct Connection {
   std::unique_ptr<Display, DisplayCloser> display;

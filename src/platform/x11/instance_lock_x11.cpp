@@ -11,45 +11,17 @@
 #include <vector>
 
 #include "platform/instance_lock.h"
+#include "platform/x11/x_resources.h"
 
 namespace platform {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using x11::DisplayPtr;
+using x11::ErrorTrap;
 
 // How long a second start waits for the running instance to say that it has
 // shown its windows: that one may be busy in a handler for a while.
 constexpr auto kAnswerPatience = std::chrono::milliseconds(3000);
-
-// Catches the X errors of the requests sent while it lives, on any display:
-// a window of another client may vanish at any moment, and the process-wide
-// handler at start-up is Xlib's, which would end the program.
-class ErrorTrap {
- public:
-  explicit ErrorTrap(Display* display) : display_(display) {
-    XSync(display_, False);
-    failed_ = false;
-    previous_ = XSetErrorHandler(Note);
-  }
-  ~ErrorTrap() { XSetErrorHandler(previous_); }
-  // Waits for the requests sent so far; true when one of them failed.
-  bool Failed() {
-    XSync(display_, False);
-    return failed_;
-  }
-
- private:
-  static int Note(Display*, XErrorEvent*) {
-    failed_ = true;
-    return 0;
-  }
-  static inline bool failed_ = false;
-  Display* display_;
-  XErrorHandler previous_ = nullptr;
-};
 
 struct Atoms {
   Atom selection;
