@@ -12,6 +12,7 @@
 #include "forms/Unit3.h"
 #include "platform/desktop_lost.h"
 #include "platform/input.h"
+#include "platform/input_route.h"
 #include "platform/instance_lock.h"
 #include "rtl/exception.h"
 #include "toolkit/application.h"
@@ -72,6 +73,9 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "clickchain: %s\n", problem.c_str());
     return 1;
   }
+  if (const std::string route = platform::DescribeInputRoute(); !route.empty()) {
+    std::fprintf(stderr, "clickchain: %s\n", route.c_str());
+  }
   // One clickchain per desktop: two would stack their windows at the same
   // places and drive the one pointer between them.
   platform::InstanceClaim claim = platform::ClaimInstance();
@@ -82,6 +86,13 @@ int RunProgram(int argc, char** argv) {
   if (claim.outcome == platform::InstanceClaim::Outcome::Unavailable) {
     std::fprintf(stderr, "clickchain: runs without the one-instance lock: %s\n",
                  claim.message.c_str());
+  }
+  // The windows are X windows on a Wayland session too (XWayland): the
+  // see-through masks, stay-on-top and placement are X11's. Only a platform
+  // chosen for tests (offscreen) is kept.
+  if (qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland")) ||
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
   }
   QApplication app(argc, argv);
   // After Qt has opened its connection, which takes the same process-wide
@@ -106,6 +117,9 @@ int RunProgram(int argc, char** argv) {
     return 1;
   }
   Form1->show();
+  // Once the windows are up, so that a desktop's permission dialog comes
+  // after them.
+  platform::StartInputRoute();
   const auto show_requests = toolkit::ServeShowRequests(claim.lock.get(), [] {
     toolkit::BringForward({Form3, Form2, Form1});
   });

@@ -6,6 +6,8 @@
 #include "forms/Unit3.h"
 #include "i18n/status_texts.h"
 #include "platform/input.h"
+#include "platform/input_route.h"
+#include "rtl/exception.h"
 #include "rtl/int_conversion.h"
 
 namespace sequencer {
@@ -71,6 +73,10 @@ void PlayStepTick(int n) {
 }
 
 void Start() {
+  // A route that cannot click would run the table without a single press;
+  // the user hears why before anything of the run changes.
+  std::string why_not;
+  if (!platform::InputRouteReady(&why_not)) throw rtl::Exception(QString::fromStdString(why_not));
   Form1->Label10->SetCaption(QStringLiteral("0"));
   Form1->Label5->SetCaption(i18n::StartStatus(EnglishInForce()));
   for (int n = 1; n <= kSteps; ++n) Form2->Timer(n)->SetInterval(WaitInterval(SecondsOf(n)));

@@ -15,6 +15,7 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms_fixture.h"
+#include "platform/recording/recording.h"
 #include "toolkit/error_reporter.h"
 
 namespace {
@@ -90,6 +91,29 @@ TEST_F(ErrorScenarioTest, EveryPressOfAFailingStartShowsItsBox) {
     EXPECT_FALSE(Form2->Timer(1)->Enabled());
     CloseBox();
   }
+}
+
+// A route that cannot click (a refused portal, a compositor without the
+// protocol) must not run the table silently: Start says why, and the counters,
+// the status line and the timers stay as they were.
+TEST_F(ErrorScenarioTest, AStartOnARouteThatCannotClickShowsWhyAndChangesNothing) {
+  const QString why = "The desktop refused clickchain's request to control the pointer.";
+  platform::recording::SetInputRouteRefusal(why.toStdString());
+  Form1->Label10->SetCaption("7");
+  const QString status = Form1->Label5->Caption();
+  Form1->Button1->Click();
+  ASSERT_EQ(boxes_.shown, 1);
+  EXPECT_EQ(OpenBox()->text(), why);
+  EXPECT_EQ(Form1->Label10->Caption(), "7");
+  EXPECT_EQ(Form1->Label5->Caption(), status);
+  for (int n = 1; n <= 40; ++n) EXPECT_FALSE(Form2->Timer(n)->Enabled()) << n;
+  EXPECT_FALSE(Form1->Timer2->Enabled());
+  CloseBox();
+
+  platform::recording::SetInputRouteRefusal("");
+  Form1->Button1->Click();
+  EXPECT_EQ(boxes_.shown, 1);
+  EXPECT_TRUE(Form2->Timer(1)->Enabled());
 }
 
 // Window managers stack a transient above its owner and centre it there: an

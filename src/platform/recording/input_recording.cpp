@@ -27,6 +27,7 @@ void Reset() {
   ResetWindowKeys();
   ResetListener();
   ResetGlobalKeys();
+  ResetInputRoute();
 }
 
 void SetPointer(int32_t x, int32_t y) {

@@ -1,4 +1,4 @@
-// Recording back end of platform/input.h, platform/input_listener.h,
+// Recording back end of platform/input.h, platform/input_route.h, platform/input_listener.h,
 // platform/window_key.h and platform/global_keys.h for tests: keeps every pointer move, button call
 // and window colour key, reports a pointer position and a colour-key answer the test chooses, and
 // delivers the input events and key presses the test sends.
@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/global_keys.h"
 #include "platform/input.h"
 #include "platform/input_listener.h"
+#include "platform/input_route.h"
 #include "platform/window_key.h"
 
 namespace platform::recording {
@@ -77,5 +79,16 @@ bool PressGlobalKey(GlobalKey key);
 
 // The global-keys half of Reset().
 void ResetGlobalKeys();
+
+// What ChosenInputRoute and DescribeInputRoute report: X11 and nothing to
+// say until set.
+void SetInputRoute(InputRoute route, std::string description);
+// While not empty, InputRouteReady answers false with this sentence.
+void SetInputRouteRefusal(std::string why_not);
+// How often StartInputRoute was called.
+int InputRouteStarts();
+
+// The input-route half of Reset().
+void ResetInputRoute();
 
 }  // namespace platform::recording

@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/input_route.h"
+#include "platform/routes/input_routes.h"
+#include "platform/routes/route_choice.h"
 #include "platform/x11/x_resources.h"
 
 namespace platform {
@@ -87,6 +90,8 @@ std::string DisplayName() {
   return name != nullptr ? name : "";
 }
 
+// Opens the display; a missing XTEST is noted, not an error, since only the
+// X11 route needs it.
 bool Connect(std::string* error) {
   Connection& connection = TheConnection();
   connection.tried = true;
@@ -95,19 +100,21 @@ bool Connect(std::string* error) {
   if (!connection.display) {
     *error = name.empty() ? "Cannot open an X display: DISPLAY is not set."
                           : "Cannot open X display '" + name + "' (named by DISPLAY).";
+    // The windows are X windows on a Wayland session too.
+    if (routes::ThisSession().wayland_session)
+      *error += " This Wayland session offers no XWayland.";
     return false;
   }
   KeepErrorHandler();
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   connection.has_xtest =
       XTestQueryExtension(connection.display.get(), &event_base, &error_base, &major, &minor);
-  if (!connection.has_xtest) {
-    *error = "X display '" + name +
-             "' lacks the XTEST extension, which is needed to move the pointer and press "
-             "buttons.";
-    return false;
-  }
   return true;
+}
+
+std::string LacksXTest() {
+  return "X display '" + DisplayName() +
+         "' lacks the XTEST extension, which is needed to move the pointer and press buttons.";
 }
 
 // The display for a call, connecting on first use; null when there is none.
@@ -115,7 +122,11 @@ Display* Use() {
   Connection& connection = TheConnection();
   if (!connection.display && !connection.tried) {
     std::string error;
-    if (!Connect(&error)) std::fprintf(stderr, "clickchain: %s\n", error.c_str());
+    if (!Connect(&error)) {
+      std::fprintf(stderr, "clickchain: %s\n", error.c_str());
+    } else if (!connection.has_xtest) {
+      std::fprintf(stderr, "clickchain: %s\n", LacksXTest().c_str());
+    }
   }
   if (connection.display) KeepErrorHandler();
   return connection.display.get();
@@ -130,13 +141,16 @@ Display* UseXTest() {
 
 bool OpenInput(std::string* error) {
   Connection& connection = TheConnection();
-  if (connection.display && connection.has_xtest) {
-    if (error != nullptr) error->clear();
-    return true;
-  }
   std::string message;
-  const bool ok = Connect(&message);
-  if (error != nullptr) *error = message;
+  bool ok = connection.display != nullptr || Connect(&message);
+  // The route is chosen once the display is known: without one the program
+  // has no windows to run in, whatever the route.
+  if (ok) ok = routes::OpenChosenRoute(&message);
+  if (ok && ChosenInputRoute() == InputRoute::X11 && !connection.has_xtest) {
+    message = LacksXTest();
+    ok = false;
+  }
+  if (error != nullptr) *error = ok ? std::string() : message;
   return ok;
 }
 
@@ -161,7 +175,10 @@ bool GetCursorPos(TPoint* point) {
 }
 
 bool SetCursorPos(int32_t x, int32_t y) {
-  Display* display = UseXTest();
+  // Another route still clamps to the X screen: its coordinates are those of
+  // the read-out and the step table.
+  routes::PointerSink* sink = routes::ActiveSink();
+  Display* display = sink != nullptr ? Use() : UseXTest();
   if (display == nullptr) return false;
   // The root's current size, not the one cached at connection time: RandR
   // resizes the root window without telling a client that does not ask.
@@ -177,6 +194,7 @@ bool SetCursorPos(int32_t x, int32_t y) {
   // cut: 100000 arrives as -31072 and lands on 0, not on the far edge.
   const int clamped_x = std::clamp<int32_t>(x, 0, static_cast<int32_t>(width) - 1);
   const int clamped_y = std::clamp<int32_t>(y, 0, static_cast<int32_t>(height) - 1);
+  if (sink != nullptr) return sink->MoveTo(clamped_x, clamped_y);
   RememberRequest(display, "XTestFakeMotionEvent(%d, %d) for SetCursorPos(%d, %d)", clamped_x,
                   clamped_y, static_cast<int>(x), static_cast<int>(y));
   const bool sent =
@@ -193,16 +211,23 @@ void mouse_event(uint32_t flags, uint32_t /*dx*/, uint32_t /*dy*/, uint32_t /*da
   struct ButtonBit {
     uint32_t flag;
     unsigned int button;
+    routes::PointerButton sink_button;
     bool press;
   };
   static constexpr ButtonBit kOrder[] = {
-      {MOUSEEVENTF_LEFTDOWN, Button1, true},
-      {MOUSEEVENTF_LEFTUP, Button1, false},
-      {MOUSEEVENTF_RIGHTDOWN, Button3, true},
-      {MOUSEEVENTF_RIGHTUP, Button3, false},
+      {MOUSEEVENTF_LEFTDOWN, Button1, routes::PointerButton::Left, true},
+      {MOUSEEVENTF_LEFTUP, Button1, routes::PointerButton::Left, false},
+      {MOUSEEVENTF_RIGHTDOWN, Button3, routes::PointerButton::Right, true},
+      {MOUSEEVENTF_RIGHTUP, Button3, routes::PointerButton::Right, false},
   };
   if ((flags & (MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP | MOUSEEVENTF_RIGHTDOWN |
                 MOUSEEVENTF_RIGHTUP)) == 0) {
+    return;
+  }
+  if (routes::PointerSink* sink = routes::ActiveSink()) {
+    for (const ButtonBit& bit : kOrder) {
+      if ((flags & bit.flag) != 0) sink->SetButton(bit.sink_button, bit.press);
+    }
     return;
   }
   Display* display = UseXTest();
