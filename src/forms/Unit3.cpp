@@ -7,6 +7,7 @@
 #include "forms/Unit2.h"
 #include "i18n/accessible_names.h"
 #include "i18n/captions.h"
+#include "platform/input_route.h"
 #include "sequencer/step_player.h"
 #include "toolkit/global_key_commands.h"
 #include "toolkit/outside_world.h"
@@ -147,6 +148,13 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   };
   Label4 = note("Label4", platform::GlobalKey::Stop, "F8 is held by another program too.");
   Label5 = note("Label5", platform::GlobalKey::TakePoint, "F7 is held by another program too.");
+  // On a plain X11 session the route goes unsaid, as before there were others.
+  const bool route_said = !platform::DescribeInputRoute().empty();
+  Label6 = new TLabel(client, "Label6", {176, kKeyRowsTop, 30, 13}, "Input:");
+  Label7 = new TLabel(client, "Label7", {214, kKeyRowsTop, 60, 13},
+                      platform::InputRouteName(platform::ChosenInputRoute()));
+  Label6->setVisible(route_said);
+  Label7->setVisible(route_said);
 
   Timer1->SetOnTimer([this] { Timer1Timer(); });
   Timer2->SetOnTimer([this] { Timer2Timer(); });

@@ -42,6 +42,10 @@ class TForm3 : public toolkit::TForm {
   toolkit::TLabel* Label3;
   toolkit::TLabel* Label4;
   toolkit::TLabel* Label5;
+  // Off a plain X11 session, the way moves and presses take ("wlroots",
+  // "portal"), on the key row.
+  toolkit::TLabel* Label6;
+  toolkit::TLabel* Label7;
 
   void Timer1Timer();
   void Timer2Timer();

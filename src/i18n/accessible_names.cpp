@@ -32,6 +32,7 @@ std::vector<CaptionRow> BuildTable() {
   std::vector<CaptionRow> rows = {
       {Window::Options, "Edit1", "Elapsed time limit in s", "Limit uplynulého času v s"},
       {Window::Options, "Edit2", "Total clicks limit", "Limit celkem kliků"},
+      {Window::Options, "Label7", "Input route", "Vstupní cesta"},
   };
   for (int n = 1; n <= kSteps; ++n) AppendStep(rows, n);
   const std::vector<CaptionRow> main_rows = {

@@ -59,6 +59,7 @@ std::vector<CaptionRow> BuildTable() {
   rows.insert(rows.end(), key_rows.begin(), key_rows.end());
   rows.push_back({Window::Options, "CheckBox2", "Stop when the mouse is moved by hand",
                   "Zastavit při pohybu myší"});
+  rows.push_back({Window::Options, "Label6", "Input:", "Vstup:"});
   return rows;
 }
 

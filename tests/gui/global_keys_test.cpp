@@ -149,4 +149,30 @@ TEST_F(GlobalKeysTest, TheDiagnosticSwitchLeavesTheKeysOff) {
   CreateForms();
 }
 
+// Off a plain X11 session the key row also names the way the clicks take;
+// on one, nothing is added.
+TEST_F(GlobalKeysTest, TheKeyRowNamesTheInputRouteOnlyOffAPlainX11Session) {
+  CreateForms();
+  EXPECT_FALSE(Form3->Label6->isVisibleTo(Form3));
+  EXPECT_FALSE(Form3->Label7->isVisibleTo(Form3));
+  DestroyForms();
+
+  recording::SetInputRoute(platform::InputRoute::Wlroots,
+                           "input goes through the wlroots route on a Wayland session.");
+  CreateForms();
+  ASSERT_TRUE(Form3->Label6->isVisibleTo(Form3));
+  ASSERT_TRUE(Form3->Label7->isVisibleTo(Form3));
+  EXPECT_EQ(Form3->Label7->Caption(), "wlroots");
+  EXPECT_EQ(Form3->Label6->y(), Form3->Label3->y());
+  for (const char* language : {"English", "Czech"}) {
+    SCOPED_TRACE(language);
+    (language[0] == 'E' ? Form3->RadioButton1 : Form3->RadioButton2)->SetChecked(true);
+    Form3->Timer2Timer();
+    EXPECT_EQ(Form3->Label6->Caption(), language[0] == 'E' ? "Input:" : "Vstup:");
+    EXPECT_LT(Form3->Label3->geometry().right(), Form3->Label6->x());
+    EXPECT_LT(Form3->Label6->geometry().right(), Form3->Label7->x());
+    EXPECT_LE(Form3->Label7->geometry().right(), Form3->width() - 1);
+  }
+}
+
 }  // namespace

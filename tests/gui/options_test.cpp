@@ -45,8 +45,8 @@ class OptionsTest : public gui_test::FormsFixture {
 TEST_F(OptionsTest, TheTableHas143RowsAndItsEnglishColumnIsTheDesignButForTheOptionsTitle) {
   const auto& table = i18n::CaptionTable();
   // The window's own 143 rows, then the global keys' line and its notes,
-  // then the hand-on-the-mouse option.
-  ASSERT_EQ(table.size(), 143u + 3u + 1u);
+  // then the hand-on-the-mouse option and the input route's label.
+  ASSERT_EQ(table.size(), 143u + 3u + 1u + 1u);
   EXPECT_EQ(table[143].control, "Label3");
   EXPECT_EQ(table[0].control, "");
   EXPECT_EQ(table[11].control, "GroupBox1");
