@@ -1,6 +1,11 @@
 #include "forms/Unit2.h"
 
+#include "forms/Unit3.h"
+#include "i18n/accessible_names.h"
+#include "i18n/captions.h"
+#include "rtl/int_conversion.h"
 #include "sequencer/step_player.h"
+#include "toolkit/point_picker.h"
 
 using namespace toolkit;
 
@@ -65,6 +70,10 @@ void TForm2::BuildStep(int n) {
   step.Y = new TEdit(box, Numbered("Edit", 3 * n), {152, 16, 33, 21, 2}, "0");
   // Their texts go into the step file, which holds Windows-1250 only.
   for (TEdit* field : {step.Seconds, step.X, step.Y}) field->LimitToAnsi();
+  for (TEdit* field : {step.X, step.Y}) {
+    field->AddMenuEntry({[] { return i18n::PickPointEntry(EnglishInForce()); },
+                         [] { return !sequencer::Playing(); }, [this, n] { PickPoint(n); }});
+  }
   step.Left =
       new TRadioButton(box, Numbered("RadioButton", 2 * n - 1), {192, 6, 41, 17, 3}, "Left", true);
   step.Right =
@@ -88,9 +97,20 @@ int TForm2::FocusedStep() const {
 
 void TForm2::TakePoint(const QString& x, const QString& y) {
   const int n = FocusedStep();
+  SetPoint(n, x, y);
+  StepAt(n % kSteps + 1).Seconds->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::SetPoint(int n, const QString& x, const QString& y) {
   StepAt(n).X->SetText(x);
   StepAt(n).Y->SetText(y);
-  StepAt(n % kSteps + 1).Seconds->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::PickPoint(int n) {
+  PointPicker::Open(this, i18n::PointPickerName(EnglishInForce()),
+                    [this, n](platform::TPoint point) {
+                      SetPoint(n, rtl::IntToStr(point.x), rtl::IntToStr(point.y));
+                    });
 }
 
 TEdit* TForm2::Edit(int i) const {

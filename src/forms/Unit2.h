@@ -55,6 +55,12 @@ class TForm2 : public toolkit::TForm {
   // to the next step's wait (40 to 1), so the table fills one point at a
   // time.
   void TakePoint(const QString& x, const QString& y);
+  // Writes a point into step n's X and Y.
+  void SetPoint(int n, const QString& x, const QString& y);
+  // Covers the desktop with the point picker, whose left click fills step
+  // n's X and Y; what each X and Y field's context menu offers while no run
+  // plays (the run's own clicks would land on the picker).
+  void PickPoint(int n);
 
   // Step n, 1-based.
   const Step& StepAt(int n) const {

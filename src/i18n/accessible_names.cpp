@@ -51,6 +51,14 @@ std::vector<CaptionRow> BuildTable() {
 
 }  // namespace
 
+QString PointPickerName(bool english) {
+  return english
+             ? QStringLiteral(
+                   "Pick point on screen: click the point, Escape or a right click cancels")
+             : QStringLiteral(
+                   "Vybrat bod na obrazovce: klikněte na bod, Escape nebo pravé tlačítko zruší");
+}
+
 const std::vector<CaptionRow>& AccessibleNameTable() {
   static const std::vector<CaptionRow> table = BuildTable();
   return table;

@@ -13,4 +13,7 @@ namespace i18n {
 // Rows as in the caption table: window, designer name, English, Czech.
 const std::vector<CaptionRow>& AccessibleNameTable();
 
+// The point picker's window: its name, and what to do there.
+QString PointPickerName(bool english);
+
 }  // namespace i18n

@@ -70,6 +70,11 @@ QString FooterCaption(bool english) {
                  : QStringLiteral("clickchain verze " CLICKCHAIN_VERSION);
 }
 
+QString PickPointEntry(bool english) {
+  return english ? QStringLiteral("Pick point on screen")
+                 : QStringLiteral("Vybrat bod na obrazovce");
+}
+
 const std::vector<CaptionRow>& CaptionTable() {
   static const std::vector<CaptionRow> table = BuildTable();
   return table;

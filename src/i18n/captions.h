@@ -22,4 +22,7 @@ const std::vector<CaptionRow>& CaptionTable();
 // The main window's footer: the program's name and version.
 QString FooterCaption(bool english);
 
+// The step X and Y fields' context-menu entry that opens the point picker.
+QString PickPointEntry(bool english);
+
 }  // namespace i18n

@@ -1,5 +1,7 @@
 #include "toolkit/controls.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -168,6 +170,26 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
   fitted.setCommitString(held, event->replacementStart(), event->replacementLength());
   QLineEdit::inputMethodEvent(&fitted);
   event->setAccepted(fitted.isAccepted());
+}
+
+QMenu* TEdit::CreateContextMenu() {
+  QMenu* menu = createStandardContextMenu();
+  if (!menu_entries_.empty()) menu->addSeparator();
+  for (const MenuEntry& entry : menu_entries_) {
+    QAction* action = menu->addAction(entry.caption());
+    action->setEnabled(!entry.enabled || entry.enabled());
+    // Queued: the menu closes first, so the command never runs beneath it.
+    QObject::connect(
+        action, &QAction::triggered, this,
+        [this, run = entry.run] { Application().RunCommand(this, run); }, Qt::QueuedConnection);
+  }
+  return menu;
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = CreateContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
 }
 
 TButton::TButton(QWidget* parent, const QString& name, const Placement& placement,

@@ -7,10 +7,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "toolkit/colors.h"
 
@@ -67,6 +69,13 @@ class TLabel : public QLabel {
   void FitToCaption();
 };
 
+// An entry a field's context menu shows below Qt's own edit entries.
+struct MenuEntry {
+  std::function<QString()> caption;  // read each time the menu opens
+  std::function<bool()> enabled;     // likewise; always enabled when empty
+  std::function<void()> run;         // runs as a user's command
+};
+
 class TEdit : public QLineEdit {
  public:
   TEdit(QWidget* parent, const QString& name, const Placement& placement, const QString& text);
@@ -81,7 +90,13 @@ class TEdit : public QLineEdit {
   // typed, pasted or set, so the field shows what the file will hold.
   void LimitToAnsi();
 
+  void AddMenuEntry(MenuEntry entry) { menu_entries_.push_back(std::move(entry)); }
+  // The context menu as the user would get it at this moment: Qt's edit
+  // entries, then the field's own. The caller owns it.
+  QMenu* CreateContextMenu();
+
  protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
   // Typed text is made to fit before the field takes it, so that undo goes
   // on as for any text; the validator's late fix would restart the history.
   void keyPressEvent(QKeyEvent* event) override;
@@ -90,6 +105,7 @@ class TEdit : public QLineEdit {
  private:
   ColorProperty color_;
   bool ansi_only_ = false;
+  std::vector<MenuEntry> menu_entries_;
 };
 
 // Caption and checked state shared by push, check and radio buttons.

@@ -9,10 +9,13 @@
 namespace {
 
 // The offscreen platform says so for every window that has size limits,
-// and for every shape mask a see-through window sets.
+// for every shape mask a see-through window sets, and for the point
+// picker's grabs and raise.
 void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (text.contains(QLatin1String("does not support propagateSizeHints"))) return;
   if (text.contains(QLatin1String("does not support setting window masks"))) return;
+  if (text.contains(QLatin1String("does not support grabbing"))) return;
+  if (text.contains(QLatin1String("does not support raise()"))) return;
   fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
