@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include <cstdlib>
 
 #include "toolkit/application.h"
 #include "toolkit/compositing.h"
@@ -36,14 +37,24 @@ QRect VirtualDesktop() {
 }
 
 // Qt scales the desktop's pixels within each screen from the screen's
-// corner, which keeps its place: undoing that gives the point as the
-// desktop has it, at any scale factor.
-platform::TPoint DevicePoint(const QPointF& global) {
+// corner, which keeps its place. Its press comes in its own pixels,
+// rounded: at a scale factor of 2 one of them covers four of the
+// desktop's. The pointer's position as the desktop has it, read at once,
+// settles which; a pointer already gone further keeps Qt's point.
+platform::TPoint DesktopPoint(const QPointF& global) {
   QScreen* screen = QGuiApplication::screenAt(global.toPoint());
   if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const qreal ratio = screen->devicePixelRatio();
   const QPointF corner = screen->geometry().topLeft();
-  const QPointF device = corner + (global - corner) * screen->devicePixelRatio();
-  return {int32_t(std::floor(device.x() + 0.5)), int32_t(std::floor(device.y() + 0.5))};
+  const QPointF device = corner + (global - corner) * ratio;
+  const platform::TPoint scaled{int32_t(std::floor(device.x() + 0.5)),
+                                int32_t(std::floor(device.y() + 0.5))};
+  platform::TPoint now;
+  if (ratio != 1 && platform::GetCursorPos(&now) && std::abs(now.x - scaled.x) < ratio &&
+      std::abs(now.y - scaled.y) < ratio) {
+    return now;
+  }
+  return scaled;
 }
 
 }  // namespace
@@ -82,11 +93,12 @@ PointPicker::PointPicker(QWidget* owner, const QString& title, OnPick on_pick)
   setWindowTitle(title);
   setAccessibleName(title);
   setCursor(Qt::CrossCursor);
-  // Measured on Xvfb: a window's alpha is drawn black without a
-  // compositor, so there the picker shows a picture of the desktop taken
-  // as it opens (about 10 ms for 1280x1024); a compositor draws the tint
-  // over the live desktop. Under XWayland a picture of the root would hold
-  // the X windows only, but there the compositor always draws alpha.
+  // A window's alpha is drawn black without a compositor (Xvfb, plain X
+  // sessions), so there the picker shows a picture of the desktop taken as
+  // it opens: 4 ms for 1280x1024 on a quiet Xvfb here, 15 ms on a busy one
+  // (bench/probes/desktop_picture). A compositor draws the tint over the
+  // live desktop. Under XWayland a picture of the root would hold the X
+  // windows only, but there the compositor always draws alpha.
   if (DesktopComposites()) setAttribute(Qt::WA_TranslucentBackground);
   setGeometry(VirtualDesktop());
   hold_retry_.setInterval(kHoldRetryMs);
@@ -142,7 +154,7 @@ void PointPicker::mousePressEvent(QMouseEvent* event) {
   if (pressed_ != Qt::NoButton) return;
   if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton) return;
   pressed_ = event->button();
-  pressed_at_ = DevicePoint(event->globalPosition());
+  pressed_at_ = DesktopPoint(event->globalPosition());
 }
 
 // The picker closes as the button comes up, so the program beneath never
