@@ -2,7 +2,8 @@
 // on step 3's X field, a click on the menu's entry, then another client's
 // XTest click at a known point fills step 3 with the point the "Actual" box
 // shows there; Escape changes nothing. The suite runs a second time at
-// QT_SCALE_FACTOR=2, where Qt's pixels are not the desktop's.
+// QT_SCALE_FACTOR=2, where Qt's pixels are not the desktop's; bare and under
+// openbox.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "app/startup.h"
 #include "forms/Unit1.h"
@@ -47,10 +49,13 @@ int Channel(uint32_t rgb, int shift) {
   return int((rgb >> shift) & 0xff);
 }
 
-class PointPickerTest : public ::testing::Test {
+// Bare, and under a window manager, which must neither frame nor stack the
+// picker nor keep the keys from it.
+class PointPickerTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     observer.SetRootColor(kDesktopGrey);
+    if (*GetParam() != '\0') window_manager.emplace(e2e::InProcessServer(), GetParam());
     CreateForms();
     Form1->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1) && QTest::qWaitForWindowExposed(Form2));
@@ -58,6 +63,7 @@ class PointPickerTest : public ::testing::Test {
   void TearDown() override {
     if (Form1 != nullptr) DestroyForms();
     toolkit::ResetApplication();
+    window_manager.reset();
   }
 
   // Right-clicks step 3's X field and clicks "Pick point on screen" in the
@@ -88,10 +94,11 @@ class PointPickerTest : public ::testing::Test {
   }
 
   e2e::XObserver observer{e2e::InProcessServer().display()};
+  std::optional<e2e::WindowManager> window_manager;
   using TEdit = toolkit::TEdit;
 };
 
-TEST_F(PointPickerTest, ALeftClickFillsTheStepWithThePointTheReadoutShows) {
+TEST_P(PointPickerTest, ALeftClickFillsTheStepWithThePointTheReadoutShows) {
   ASSERT_NO_FATAL_FAILURE(OpenPickerOnStep3());
   PointPicker* picker = PointPicker::Current();
   const e2e::XWindow window = picker->winId();
@@ -127,7 +134,7 @@ TEST_F(PointPickerTest, ALeftClickFillsTheStepWithThePointTheReadoutShows) {
   ASSERT_TRUE(Soon([&] { return !observer.IsMapped(window); })) << "left on the screen";
 }
 
-TEST_F(PointPickerTest, EscapeClosesThePickerAndChangesNothing) {
+TEST_P(PointPickerTest, EscapeClosesThePickerAndChangesNothing) {
   Form2->StepAt(3).X->SetText("12");
   Form2->StepAt(3).Y->SetText("34");
   ASSERT_NO_FATAL_FAILURE(OpenPickerOnStep3());
@@ -142,5 +149,11 @@ TEST_F(PointPickerTest, EscapeClosesThePickerAndChangesNothing) {
   QTest::qWait(100);
   EXPECT_EQ(Form2->StepAt(3).X->Text(), "12");
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PointPickerTest, ::testing::Values("", "openbox"),
+                         [](const auto& info) {
+                           return *info.param == '\0' ? std::string("Bare")
+                                                      : std::string(info.param);
+                         });
 
 }  // namespace
