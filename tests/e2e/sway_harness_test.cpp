@@ -1,0 +1,44 @@
+// The headless Sway harness itself: both displays take clients, and Stop
+// leaves no process, socket, lock file or directory behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sway_harness.h"
+#include "x_harness.h"
+
+namespace {
+
+TEST(HeadlessSwayTest, BothDisplaysTakeClientsAndStopLeavesNothingBehind) {
+  if (const std::string missing = e2e::HeadlessSway::Missing(); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
+  e2e::HeadlessSway sway({.outputs = {{1280, 1024}, {800, 600}}});
+  const std::string socket = sway.wayland_display();
+  const std::string runtime_dir = sway.runtime_dir();
+  const std::string number = sway.display().substr(1);
+  const pid_t group = sway.pid();
+  EXPECT_TRUE(std::filesystem::is_socket(socket)) << socket;
+  EXPECT_EQ(std::filesystem::status(runtime_dir).permissions(), std::filesystem::perms::owner_all);
+  { e2e::XConnection client(sway.display()); }
+  EXPECT_EQ(sway.width(), 2080);
+  EXPECT_EQ(sway.height(), 1024);
+
+  sway.Stop();
+  // XWayland, detached from Sway, is reaped by init a moment later.
+  EXPECT_TRUE(e2e::WaitUntil([&] { return kill(-group, 0) == -1; }))
+      << "a process of Sway's group is still there";
+  EXPECT_FALSE(std::filesystem::exists(runtime_dir));
+  // Other tests may take the display number as soon as it is free, so only
+  // a lock file that still names this Sway is a leftover.
+  std::ifstream lock("/tmp/.X" + number + "-lock");
+  pid_t owner = 0;
+  EXPECT_FALSE(lock >> owner && owner == group) << "display :" << number << " still locked";
+}
+
+}  // namespace
