@@ -16,6 +16,10 @@ packages=(
   # See-through windows are shaped in device pixels on Qt's own connection.
   libxcb-shape0-dev
   # libgtest-dev alone lacks GTest::gmock, which the e2e tests link.
+  # Wayland compositors of the wlroots family take the clicks through their
+  # virtual pointer: the client library, wayland-scanner for the protocol
+  # code, and the logical output layout's description.
+  libwayland-dev libwayland-bin wayland-protocols
   libgtest-dev libgmock-dev googletest
   # The e2e tests and run.sh's fallback need an X server and its tools.
   xvfb x11-xserver-utils x11-utils xauth xdotool
