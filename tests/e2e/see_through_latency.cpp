@@ -3,19 +3,25 @@
 // show the desktop through their backgrounds (ticked) or show their
 // backgrounds again (unticked), polling a few pixels of each window as fast
 // as the server answers. Prints one line per switch: "tick N.N ms" or
-// "untick N.N ms".
+// "untick N.N ms", and one "shapes" line per switch: per window, the shape
+// requests the server handled before the switch showed (and when the last
+// was read, ms after the click) and those that came later, before the next
+// click. Then the rectangles of each window's shape once ticked, and the
+// X server's CPU time per tick and per untick.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "shape_watch.h"
 #include "x_harness.h"
 
 namespace {
@@ -99,6 +105,31 @@ int main(int argc, char** argv) {
     return true;
   });
 
+  e2e::ShapeWatch shapes(server.display());
+  std::map<unsigned long, std::string> names;
+  for (const e2e::MappedWindow& map : observer.maps()) {
+    shapes.Watch(map.window);
+    names[map.window] = map.name;
+  }
+  // Per window: how many shape requests the server handled, and when the
+  // last one was read, in ms after the click.
+  const auto describe = [&](const std::vector<e2e::ShapeChange>& changes, Clock::time_point from) {
+    std::map<std::string, std::pair<int, double>> per_window;
+    for (const e2e::ShapeChange& change : changes) {
+      auto& [count, last] = per_window[names[change.window]];
+      ++count;
+      last = std::chrono::duration<double, std::milli>(change.seen - from).count();
+    }
+    std::string text;
+    for (const auto& [name, figures] : per_window) {
+      char entry[128];
+      std::snprintf(entry, sizeof entry, " %s %d (last %.1f)", name.c_str(), figures.first,
+                    figures.second);
+      text += entry;
+    }
+    return text.empty() ? std::string(" none") : text;
+  };
+
   // Pauses of varying length put the clicks at every phase of the
   // program's timers.
   std::mt19937 random(1);
@@ -106,11 +137,23 @@ int main(int argc, char** argv) {
   const std::vector<uint32_t> desktop(std::size(kBackgrounds), kDesktop);
   const pid_t xvfb = XvfbPid();
   const double program_cpu = CpuMs(program.pid()), xvfb_cpu = xvfb > 0 ? CpuMs(xvfb) : 0;
+  Clock::time_point clicked;
+  std::string rectangles;
+  // The X server's CPU time from each click to the next, per way.
+  double server_ms[2] = {0, 0};
+  double server_before = xvfb_cpu;
   for (int run = 0; run < 2 * runs; ++run) {
     std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms(random)));
+    if (run > 0) std::printf("; later:%s\n", describe(shapes.Take(), clicked).c_str());
     const bool ticking = run % 2 == 0;
     const std::vector<uint32_t>& wanted = ticking ? desktop : drawn;
-    const auto clicked = Clock::now();
+    shapes.Take();
+    if (run > 0 && xvfb > 0) {
+      const double now = CpuMs(xvfb);
+      server_ms[(run - 1) % 2] += now - server_before;
+      server_before = now;
+    }
+    clicked = Clock::now();
     observer.Click(kOptionsLeft + 8 + 6, kOptionsTop + 16 + 8);
     // A millisecond between looks: finer than WaitUntil, and still leaves
     // the program the cores.
@@ -119,15 +162,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s never showed\n", ticking ? "see-through" : "the backgrounds");
         return 1;
       }
+      shapes.Poll();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const std::chrono::duration<double, std::milli> took = Clock::now() - clicked;
     std::printf("%s %.1f ms\n", ticking ? "tick" : "untick", took.count());
+    std::printf("shapes %s %.1f ms:%s", ticking ? "tick" : "untick", took.count(),
+                describe(shapes.Take(), clicked).c_str());
+    if (run == 0) {
+      for (const auto& [window, name] : names) {
+        rectangles += "rectangles " + name + " " + std::to_string(shapes.Rectangles(window)) + "\n";
+      }
+    }
     std::fflush(stdout);
   }
+  std::printf("; later:%s\n", describe(shapes.Take(), clicked).c_str());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (xvfb > 0) server_ms[1] += CpuMs(xvfb) - server_before;
   // The work a switch costs, which the machine's load does not change.
   std::printf("cpu per switch: program %.1f ms, X server %.1f ms\n",
               (CpuMs(program.pid()) - program_cpu) / (2 * runs),
               xvfb > 0 ? (CpuMs(xvfb) - xvfb_cpu) / (2 * runs) : 0.0);
+  std::fputs(rectangles.c_str(), stdout);
+  std::printf("X server cpu per tick %.1f ms, per untick %.1f ms\n", server_ms[0] / runs,
+              server_ms[1] / runs);
   return 0;
 }
