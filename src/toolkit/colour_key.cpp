@@ -194,9 +194,11 @@ void ColourKey::Remask() {
 
 void ColourKey::Shape(const QRegion& visible) {
   if (shaped_ && visible == shape_) return;
+  // A window without a shape shows all of the pixels it renders.
+  const QRegion before = shaped_ ? shape_ : QRegion(pixels_.rect());
   shaped_ = true;
   shape_ = visible;
-  SetWindowShape(window_, visible);
+  SetWindowShape(window_, visible, before);
 }
 
 void ColourKey::Unshape() {

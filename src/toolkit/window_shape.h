@@ -11,8 +11,10 @@ class QWidget;
 namespace toolkit {
 
 // Shows only `device_visible` of `window`, in device pixels from its
-// top-left corner; an empty region shows nothing.
-void SetWindowShape(QWidget* window, const QRegion& device_visible);
+// top-left corner; an empty region shows nothing. `shown_before` is what
+// the window showed until now (all of it when it had no shape): the change
+// from it may be all the desktop needs to hear.
+void SetWindowShape(QWidget* window, const QRegion& device_visible, const QRegion& shown_before);
 // Shows all of the window again.
 void ClearWindowShape(QWidget* window);
 

@@ -4,7 +4,7 @@
 
 namespace toolkit {
 
-void SetWindowShape(QWidget* window, const QRegion& device_visible) {
+void SetWindowShape(QWidget* window, const QRegion& device_visible, const QRegion&) {
   SetMaskShape(window, device_visible);
 }
 

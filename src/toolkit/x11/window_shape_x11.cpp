@@ -4,37 +4,51 @@
 // clips every paint to the mask, which is slow for the many small rectangles
 // a window full of text gives. The shape is set on the same connection that
 // carries the window's pixels, before them, so the server never shows new
-// pixels under an old shape once the new one is sent.
+// pixels under an old shape once the new one is sent: the requests of one
+// change all go out before any of its pixels.
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QWidget>
 #include <vector>
 
+#include "toolkit/shape_steps.h"
 #include "toolkit/window_shape.h"
 #include "toolkit/window_shape_mask.h"
 #include "toolkit/x11/qt_xcb.h"
 
 namespace toolkit {
 
-void SetWindowShape(QWidget* window, const QRegion& device_visible) {
+namespace {
+
+void SendShape(xcb_connection_t* connection, xcb_window_t window, const ShapeStep& step) {
+  std::vector<xcb_rectangle_t> rectangles;
+  rectangles.reserve(size_t(step.region.rectCount()));
+  for (const QRect& rect : step.region) {
+    rectangles.push_back(
+        {int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+  }
+  xcb_shape_op_t operation = XCB_SHAPE_SO_SET;
+  if (step.operation == ShapeStep::Operation::Unite) operation = XCB_SHAPE_SO_UNION;
+  if (step.operation == ShapeStep::Operation::Subtract) operation = XCB_SHAPE_SO_SUBTRACT;
+  // An empty list with SET shapes the window to nothing. QRegion keeps its
+  // rectangles in y-x bands, which saves the server sorting them.
+  xcb_shape_rectangles(connection, operation, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+                       window, 0, 0, uint32_t(rectangles.size()), rectangles.data());
+}
+
+}  // namespace
+
+void SetWindowShape(QWidget* window, const QRegion& device_visible, const QRegion& shown_before) {
   xcb_connection_t* connection = QtXcbConnection();
   const WId id = window->internalWinId();
   if (connection == nullptr || id == 0) {
     SetMaskShape(window, device_visible);
     return;
   }
-  std::vector<xcb_rectangle_t> rectangles;
-  rectangles.reserve(size_t(device_visible.rectCount()));
-  for (const QRect& rect : device_visible) {
-    rectangles.push_back(
-        {int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()), uint16_t(rect.height())});
+  for (const ShapeStep& step : ShapeSteps(shown_before, device_visible)) {
+    SendShape(connection, xcb_window_t(id), step);
   }
-  // An empty list shapes the window to nothing. QRegion keeps its rectangles
-  // in y-x bands, which saves the server sorting them.
-  xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING,
-                       XCB_CLIP_ORDERING_YX_BANDED, xcb_window_t(id), 0, 0,
-                       uint32_t(rectangles.size()), rectangles.data());
   xcb_flush(connection);
 }
 
