@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 
@@ -314,6 +315,11 @@ void HeadlessSway::Stop() {
 
 // ---------------------------------------------------------------------------
 
+std::ostream& operator<<(std::ostream& out, const WaylandButtonEvent& event) {
+  return out << (event.press ? "press " : "release ") << event.button << " at (" << event.x << ", "
+             << event.y << ")";
+}
+
 WaylandRecorder::WaylandRecorder(const HeadlessSway& sway) {
   process_.emplace(sway.Start({E2E_WAYLAND_RECORDER}));
   std::string first_line;
@@ -343,7 +349,8 @@ std::vector<WaylandButtonEvent> WaylandRecorder::Events(size_t count, Millisecon
       std::istringstream words(line);
       std::string action;
       WaylandButtonEvent event;
-      if (words >> action >> event.button >> event.x >> event.y >> event.received_us &&
+      if (words >> action >> event.button >> event.x >> event.y >> event.received_us >>
+              event.event_time_ms &&
           (action == "press" || action == "release")) {
         event.press = action == "press";
         events.push_back(event);

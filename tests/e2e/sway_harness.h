@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,9 +88,13 @@ struct WaylandButtonEvent {
   int x = 0;           // on the recorder's window: the output's coordinates
   int y = 0;
   uint64_t received_us = 0;  // the recorder's CLOCK_MONOTONIC on receipt
+  // The event's own time: on a wlroots compositor, what the sender put into
+  // its virtual pointer's request.
+  uint32_t event_time_ms = 0;
 
   bool operator==(const WaylandButtonEvent&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const WaylandButtonEvent& event);
 
 // tests/e2e/wayland_recorder.cpp on a compositor: a native Wayland client
 // fullscreen on its focused output that records every button event landing

@@ -10,15 +10,17 @@
 //   ready WIDTH HEIGHT             once the compositor has shown it fullscreen
 //                                  and focused (presses sent earlier would
 //                                  land elsewhere)
-//   press|release BUTTON X Y USEC  per button event: BUTTON is "left",
+//   press|release BUTTON X Y USEC MS
+//                                  per button event: BUTTON is "left",
 //                                  "right" or the Linux input code; X and Y
 //                                  the pointer's position on the window (the
 //                                  output's own coordinates, as the window
 //                                  covers it); USEC this process's
 //                                  CLOCK_MONOTONIC in microseconds when the
-//                                  event was read. The event's own timestamp
-//                                  is left out: it is whatever the sending
-//                                  client put into its request.
+//                                  event was read; MS the event's own time
+//                                  in ms, which a wlroots compositor takes
+//                                  from the virtual pointer's request: the
+//                                  sender's clock, whatever that is.
 // It runs until the compositor goes away or it is killed.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
@@ -170,7 +172,8 @@ void PointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y
   recorder->x = wl_fixed_to_double(x);
   recorder->y = wl_fixed_to_double(y);
 }
-void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t time, uint32_t button,
+                   uint32_t state) {
   const uint64_t now = MonotonicMicroseconds();
   const auto* recorder = static_cast<const Recorder*>(data);
   const char* action = state == WL_POINTER_BUTTON_STATE_PRESSED ? "press" : "release";
@@ -178,9 +181,10 @@ void PointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button,
   const long y = std::lround(recorder->y);
   const unsigned long long usec = (unsigned long long)now;
   if (button == BTN_LEFT || button == BTN_RIGHT) {
-    std::printf("%s %s %ld %ld %llu\n", action, button == BTN_LEFT ? "left" : "right", x, y, usec);
+    std::printf("%s %s %ld %ld %llu %u\n", action, button == BTN_LEFT ? "left" : "right", x, y,
+                usec, time);
   } else {
-    std::printf("%s %u %ld %ld %llu\n", action, button, x, y, usec);
+    std::printf("%s %u %ld %ld %llu %u\n", action, button, x, y, usec, time);
   }
   std::fflush(stdout);
 }

@@ -40,19 +40,11 @@ constexpr PlayedStep kSteps[] = {
     {640, 400, "left"},
 };
 
-// Skips while the session's route cannot click for a reason of this build
-// (a back end not built yet); any other refusal fails.
-bool RouteMissing(std::string* why) {
-  if (platform::InputRouteReady(why)) return false;
-  return why->find("not built yet") != std::string::npos;
-}
-
 class WlrootsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (e2e::InProcessSway() == nullptr) GTEST_SKIP() << e2e::SwayMissing();
     std::string why;
-    if (RouteMissing(&why)) GTEST_SKIP() << why;
     ASSERT_TRUE(platform::InputRouteReady(&why)) << why;
     ASSERT_EQ(platform::ChosenInputRoute(), platform::InputRoute::Wlroots)
         << platform::DescribeInputRoute();
@@ -93,7 +85,7 @@ TEST_F(WlrootsTest, ThreeStepsPressTheirButtonsAtTheirPointsThroughTheCompositor
     expected.push_back({.press = false, .button = step.button, .x = step.x, .y = step.y});
   }
   std::vector<WaylandButtonEvent> events = recorder.Events();
-  for (WaylandButtonEvent& event : events) event.received_us = 0;
+  for (WaylandButtonEvent& event : events) event.received_us = event.event_time_ms = 0;
   EXPECT_EQ(events, expected);
   EXPECT_EQ(Form1->Label10->Caption(), QStringLiteral("3"));
   EXPECT_FALSE(toolkit::Application().Errors().BoxOpen());

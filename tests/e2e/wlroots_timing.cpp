@@ -12,12 +12,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,45 @@ double Quantile(const std::vector<double>& sorted, double q) {
   return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
+// Runs the event loop until `done` holds or `timeout_ms` has passed; true
+// when it holds. Unlike QTest::qWaitFor, which sleeps 10 ms between its
+// looks, the loop stays asleep in the dispatcher between timers, so the
+// step timers tick when they fall due.
+bool RunUntil(const std::function<bool()>& done, int timeout_ms) {
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  look.start(50);
+  QTimer::singleShot(timeout_ms, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
+
+// Per interval between consecutive presses, the size of its deviation from
+// the schedule; the drift over the run; the interval back to step 1.
+void PrintFigures(const char* what, const std::vector<double>& times_ms, int decimals) {
+  std::vector<double> sizes;
+  double scheduled_total = 0;
+  double wrap = NAN;
+  for (size_t k = 1; k < times_ms.size(); ++k) {
+    const int step = int(k % kPlayedSteps) + 1;
+    const double expected = kWaitMs + kDelayMs + (step == 1 ? kPassedOver : 0);
+    scheduled_total += expected;
+    const double deviation = times_ms[k] - times_ms[k - 1] - expected;
+    sizes.push_back(std::abs(deviation));
+    if (step == 1) wrap = deviation;
+  }
+  std::sort(sizes.begin(), sizes.end());
+  const double drift = times_ms.back() - times_ms.front() - scheduled_total;
+  std::printf("%s: |deviation| median %.*f ms, p95 %.*f ms, max %.*f ms; drift %+.*f ms", what,
+              decimals, Median(sizes), decimals, Quantile(sizes, 0.95), decimals, sizes.back(),
+              decimals, drift);
+  if (!std::isnan(wrap)) std::printf("; back to step 1 %+.*f ms off", decimals, wrap);
+  std::printf("\n");
+}
+
 TEST(WlrootsTiming, PressesKeepTheirSchedule) {
   if (e2e::InProcessSway() == nullptr) GTEST_SKIP() << e2e::SwayMissing();
   std::string why;
@@ -87,7 +129,7 @@ TEST(WlrootsTiming, PressesKeepTheirSchedule) {
     (n % 2 == 1 ? step.Left : step.Right)->SetChecked(true);
   }
   Form1->Edit4->SetText(QString::number(kDelayMs));
-  QTest::qWait(500);  // windows mapped and painted
+  RunUntil([] { return false; }, 500);  // windows mapped and painted
 
   const double cpu_before = CpuSeconds();
   const auto started = std::chrono::steady_clock::now();
@@ -97,8 +139,8 @@ TEST(WlrootsTiming, PressesKeepTheirSchedule) {
     for (const e2e::WaylandButtonEvent& event : recorder.Events()) count += event.press;
     return count;
   };
-  const bool all = QTest::qWaitFor([&] { return count_presses() >= size_t(presses); },
-                                   presses * (kWaitMs + kDelayMs) + 10000);
+  const bool all = RunUntil([&] { return count_presses() >= size_t(presses); },
+                            presses * (kWaitMs + kDelayMs) + 10000);
   Form1->Button2->Click();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -109,31 +151,30 @@ TEST(WlrootsTiming, PressesKeepTheirSchedule) {
   for (const e2e::WaylandButtonEvent& event : recorder.Events()) {
     if (event.press && pressed.size() < size_t(presses)) pressed.push_back(event);
   }
-  std::vector<double> sizes;
-  double scheduled_total = 0;
-  double wrap = NAN;
   for (size_t k = 0; k < pressed.size(); ++k) {
     const int step = int(k % kPlayedSteps) + 1;
     EXPECT_EQ(pressed[k].button, StepButton(step)) << "press " << k + 1;
     EXPECT_EQ(pressed[k].x, StepX(step)) << "press " << k + 1;
     EXPECT_EQ(pressed[k].y, StepY(step)) << "press " << k + 1;
-    if (k == 0) continue;
-    const double expected = kWaitMs + kDelayMs + (step == 1 ? kPassedOver : 0);
-    scheduled_total += expected;
-    const double deviation =
-        double(pressed[k].received_us - pressed[k - 1].received_us) / 1000.0 - expected;
-    sizes.push_back(std::abs(deviation));
-    if (step == 1) wrap = deviation;
   }
-  std::sort(sizes.begin(), sizes.end());
-  const double drift =
-      double(pressed.back().received_us - pressed.front().received_us) / 1000.0 - scheduled_total;
+  std::vector<double> received_ms, sent_ms, delivery_ms;
+  for (const e2e::WaylandButtonEvent& event : pressed) {
+    received_ms.push_back(double(event.received_us) / 1000.0);
+    sent_ms.push_back(double(event.event_time_ms));
+    // Both on this host's CLOCK_MONOTONIC, the sent time cut to whole ms.
+    delivery_ms.push_back(
+        double(int32_t(uint32_t(event.received_us / 1000) - event.event_time_ms)) +
+        double(event.received_us % 1000) / 1000.0);
+  }
+  std::sort(delivery_ms.begin(), delivery_ms.end());
+  std::printf("wlroots route, %zu presses, %zu intervals:\n", pressed.size(), pressed.size() - 1);
+  PrintFigures("  as received by the Wayland client", received_ms, 2);
+  PrintFigures("  by the time the program put into each press", sent_ms, 0);
   std::printf(
-      "wlroots route, %zu presses, %zu intervals: |deviation| median %.2f ms, p95 %.2f ms, "
-      "max %.2f ms; drift %+.2f ms",
-      pressed.size(), sizes.size(), Median(sizes), Quantile(sizes, 0.95), sizes.back(), drift);
-  if (!std::isnan(wrap)) std::printf("; interval back to step 1 %+.2f ms off", wrap);
-  std::printf("; CPU of the program %.2f %% of one core\n", 100.0 * cpu / seconds);
+      "  press sent to received: median %.2f ms, max %.2f ms (the sent time is cut to "
+      "whole ms, so up to 1 ms too long)\n",
+      Median(delivery_ms), delivery_ms.back());
+  std::printf("  CPU of the program %.2f %% of one core\n", 100.0 * cpu / seconds);
 
   DestroyForms();
   toolkit::ResetApplication();
