@@ -270,6 +270,20 @@ ChildProcess HeadlessSway::Start(
       ChildProcess::Options{.argv = std::move(argv), .environment = std::move(environment)});
 }
 
+void HeadlessSway::Command(const std::string& command) const {
+  std::string socket;
+  for (const auto& entry : std::filesystem::directory_iterator(runtime_dir_)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("sway-ipc.", 0) == 0) socket = entry.path().string();
+  }
+  if (socket.empty()) throw std::runtime_error("Sway has no IPC socket in " + runtime_dir_);
+  ChildProcess swaymsg(ChildProcess::Options{.argv = {"swaymsg", "--socket", socket, command}});
+  const std::optional<int> status = swaymsg.WaitExit(Milliseconds(10000));
+  if (status != 0) {
+    throw std::runtime_error("swaymsg " + command + " failed: " + swaymsg.Output());
+  }
+}
+
 std::string HeadlessSway::Log() const {
   std::string text;
   if (log_fd_ < 0) return text;

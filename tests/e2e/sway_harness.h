@@ -63,6 +63,10 @@ class HeadlessSway {
   ChildProcess Start(std::vector<std::string> argv,
                      std::vector<std::pair<std::string, std::string>> environment = {}) const;
 
+  // Runs one Sway command through swaymsg ("focus output HEADLESS-2");
+  // throws std::runtime_error with swaymsg's answer when it fails.
+  void Command(const std::string& command) const;
+
   // What Sway and its XWayland wrote so far.
   std::string Log() const;
 

@@ -2,7 +2,9 @@
 // compositor, then the input route opened as the program opens it (before
 // Qt, from DISPLAY and WAYLAND_DISPLAY), then the QApplication on XWayland
 // with the program's look, then the tests. Without Sway the QApplication
-// runs offscreen and every test skips.
+// runs offscreen and every test skips. A binary built with
+// E2E_SWAY_SECOND_OUTPUT="WIDTHxHEIGHT" gets a second output right of the
+// first (1280x1024).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -34,7 +36,14 @@ int main(int argc, char** argv) {
   static std::optional<e2e::HeadlessSway> sway;
   the_missing = e2e::HeadlessSway::Missing();
   if (the_missing.empty()) {
-    sway.emplace();
+    e2e::HeadlessSway::Options options;
+#ifdef E2E_SWAY_SECOND_OUTPUT
+    int width = 0, height = 0;
+    if (std::sscanf(E2E_SWAY_SECOND_OUTPUT, "%dx%d", &width, &height) == 2) {
+      options.outputs.push_back({width, height});
+    }
+#endif
+    sway.emplace(options);
     the_sway = &*sway;
     for (const auto& [name, value] : sway->ClientEnvironment())
       setenv(name.c_str(), value.c_str(), 1);

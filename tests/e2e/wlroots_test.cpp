@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
@@ -28,17 +31,44 @@ constexpr int kWaitSeconds = 1;
 constexpr int kClickDelayMs = 100;
 constexpr int kStepMs = kWaitSeconds * 1000 + kClickDelayMs;
 
+// The layout: HEADLESS-1 1280x1024 at (0, 0), HEADLESS-2 800x600 right of
+// it (E2E_SWAY_SECOND_OUTPUT), a recorder fullscreen on each.
+constexpr int kSecondOutputX = 1280;
+
 struct PlayedStep {
-  int x, y;
+  int x, y;  // on the X screen, which spans the output layout
   const char* button;
+  int output;  // 0 or 1
 };
-// Apart from each other and from the corners, both buttons, on the one
-// output the recorder covers (1280x1024).
+// Apart from each other and from the corners, both buttons, both outputs:
+// a move must land at the X screen's point across the whole layout.
 constexpr PlayedStep kSteps[] = {
-    {200, 150, "left"},
-    {1000, 800, "right"},
-    {640, 400, "left"},
+    {200, 150, "left", 0},
+    {kSecondOutputX + 500, 300, "right", 1},
+    {1000, 800, "left", 0},
 };
+
+// A button event and the output whose recorder got it.
+struct Recorded {
+  int output = 0;
+  WaylandButtonEvent event;
+  bool operator==(const Recorded&) const = default;
+};
+void PrintTo(const Recorded& recorded, std::ostream* out) {
+  *out << recorded.event << " on output " << recorded.output + 1;
+}
+
+// Both recorders' events in the order they arrived.
+std::vector<Recorded> Merged(const e2e::WaylandRecorder& first,
+                             const e2e::WaylandRecorder& second) {
+  std::vector<Recorded> merged;
+  for (const WaylandButtonEvent& event : first.Events()) merged.push_back({0, event});
+  for (const WaylandButtonEvent& event : second.Events()) merged.push_back({1, event});
+  std::stable_sort(merged.begin(), merged.end(), [](const Recorded& a, const Recorded& b) {
+    return a.event.received_us < b.event.received_us;
+  });
+  return merged;
+}
 
 class WlrootsTest : public ::testing::Test {
  protected:
@@ -56,9 +86,12 @@ class WlrootsTest : public ::testing::Test {
 };
 
 TEST_F(WlrootsTest, ThreeStepsPressTheirButtonsAtTheirPointsThroughTheCompositorAndStopEndsThem) {
-  e2e::WaylandRecorder recorder(*e2e::InProcessSway());
-  ASSERT_EQ(recorder.width(), 1280);
-  ASSERT_EQ(recorder.height(), 1024);
+  const e2e::HeadlessSway& sway = *e2e::InProcessSway();
+  e2e::WaylandRecorder first(sway);
+  sway.Command("focus output HEADLESS-2");
+  e2e::WaylandRecorder second(sway);
+  ASSERT_EQ(std::make_pair(first.width(), first.height()), std::make_pair(1280, 1024));
+  ASSERT_EQ(std::make_pair(second.width(), second.height()), std::make_pair(800, 600));
   CreateForms();
   Form1->show();
   for (int n = 1; n <= 3; ++n) {
@@ -73,20 +106,24 @@ TEST_F(WlrootsTest, ThreeStepsPressTheirButtonsAtTheirPointsThroughTheCompositor
 
   Form1->Button1->Click();
   // Each press and its release: three steps, six events.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.Events().size() >= 6; }, kHangMs + 3 * kStepMs))
-      << "the recorder got " << recorder.Events().size() << " of 6 button events";
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return Merged(first, second).size() >= 6; }, kHangMs + 3 * kStepMs))
+      << "the recorders got " << Merged(first, second).size() << " of 6 button events";
   Form1->Button2->Click();
   // Step 1 would come round again one step later.
   QTest::qWait(2 * kStepMs);
 
-  std::vector<WaylandButtonEvent> expected;
+  std::vector<Recorded> expected;
   for (const PlayedStep& step : kSteps) {
-    expected.push_back({.press = true, .button = step.button, .x = step.x, .y = step.y});
-    expected.push_back({.press = false, .button = step.button, .x = step.x, .y = step.y});
+    const int x = step.x - (step.output == 1 ? kSecondOutputX : 0);
+    for (bool press : {true, false}) {
+      expected.push_back(
+          {step.output, {.press = press, .button = step.button, .x = x, .y = step.y}});
+    }
   }
-  std::vector<WaylandButtonEvent> events = recorder.Events();
-  for (WaylandButtonEvent& event : events) event.received_us = event.event_time_ms = 0;
-  EXPECT_EQ(events, expected);
+  std::vector<Recorded> recorded = Merged(first, second);
+  for (Recorded& each : recorded) each.event.received_us = each.event.event_time_ms = 0;
+  EXPECT_EQ(recorded, expected);
   EXPECT_EQ(Form1->Label10->Caption(), QStringLiteral("3"));
   EXPECT_FALSE(toolkit::Application().Errors().BoxOpen());
 }
