@@ -84,6 +84,25 @@ bool Reaped(pid_t pid) {
   return got == pid || (got < 0 && errno == ECHILD);
 }
 
+// The file in a runtime directory that names the test process owning it.
+constexpr char kOwnerFile[] = "/owner";
+
+// Removes the runtime directories of tests that died before they could:
+// a Sway ended by its parent's death removes its sockets, not the directory.
+void RemoveOrphanedDirectories(const std::string& parent) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(parent, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("clickchain-sway.", 0) != 0) continue;
+    std::ifstream owner_file(entry.path().string() + kOwnerFile);
+    pid_t owner = 0;
+    if (owner_file >> owner && owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove_all(entry.path(), ignored);
+    }
+  }
+}
+
 }  // namespace
 
 std::string HeadlessSway::Missing() {
@@ -126,10 +145,12 @@ int HeadlessSway::height() const {
 
 void HeadlessSway::Launch() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/clickchain-sway.XXXXXX";
+  const std::string temporary = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  RemoveOrphanedDirectories(temporary);
+  std::string pattern = temporary + "/clickchain-sway.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw SystemFailure("mkdtemp " + pattern, errno);
   runtime_dir_ = pattern;
+  WriteFile(runtime_dir_ + kOwnerFile, std::to_string(getpid()) + "\n", 0644);
 
   const SwayUser user = ChooseUser();
   const std::string sway_path = FindOnPath("sway");

@@ -1,10 +1,13 @@
-// The headless Sway harness itself: both displays take clients, and Stop
-// leaves no process, socket, lock file or directory behind.
+// The headless Sway harness itself: both displays take clients, Stop leaves
+// no process, lock file or directory behind, and the directory of a test
+// that died with its Sway is removed by the next start.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,11 +17,28 @@
 
 namespace {
 
+// A runtime directory as a test killed with its Sway leaves it: owned by a
+// process that is gone.
+std::string OrphanedDirectory() {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string path =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/clickchain-sway.XXXXXX";
+  if (mkdtemp(path.data()) == nullptr) return {};
+  std::ofstream(path + "/owner") << gone << "\n";
+  return path;
+}
+
 TEST(HeadlessSwayTest, BothDisplaysTakeClientsAndStopLeavesNothingBehind) {
   if (const std::string missing = e2e::HeadlessSway::Missing(); !missing.empty()) {
     GTEST_SKIP() << missing;
   }
+  const std::string orphan = OrphanedDirectory();
+  ASSERT_FALSE(orphan.empty());
   e2e::HeadlessSway sway({.outputs = {{1280, 1024}, {800, 600}}});
+  EXPECT_FALSE(std::filesystem::exists(orphan)) << "a dead test's directory is still there";
   const std::string socket = sway.wayland_display();
   const std::string runtime_dir = sway.runtime_dir();
   const std::string number = sway.display().substr(1);
