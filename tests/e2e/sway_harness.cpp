@@ -116,6 +116,13 @@ std::string HeadlessSway::Missing() {
   return {};
 }
 
+std::string HeadlessSway::ParentDirectory() {
+  // Another user's Sway must reach its directory: a TMPDIR private to root
+  // would stop it, /tmp never does.
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' && !ChooseUser().switch_to ? tmp : "/tmp";
+}
+
 HeadlessSway::HeadlessSway(Options options) : options_(std::move(options)) {
   if (options_.outputs.empty()) options_.outputs.push_back(Output{});
   try {
@@ -144,15 +151,14 @@ int HeadlessSway::height() const {
 }
 
 void HeadlessSway::Launch() {
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string temporary = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  const SwayUser user = ChooseUser();
+  const std::string temporary = ParentDirectory();
   RemoveOrphanedDirectories(temporary);
   std::string pattern = temporary + "/clickchain-sway.XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw SystemFailure("mkdtemp " + pattern, errno);
   runtime_dir_ = pattern;
   WriteFile(runtime_dir_ + kOwnerFile, std::to_string(getpid()) + "\n", 0644);
 
-  const SwayUser user = ChooseUser();
   const std::string sway_path = FindOnPath("sway");
   if (sway_path.empty()) throw std::runtime_error(Missing());
 

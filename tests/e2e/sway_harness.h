@@ -39,6 +39,10 @@ class HeadlessSway {
   // naming what is missing, for GTEST_SKIP.
   static std::string Missing();
 
+  // Where the runtime directories go: TMPDIR, or /tmp when Sway runs as
+  // another user.
+  static std::string ParentDirectory();
+
   HeadlessSway() : HeadlessSway(Options{}) {}
   explicit HeadlessSway(Options options);
   HeadlessSway(const HeadlessSway&) = delete;

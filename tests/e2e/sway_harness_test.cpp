@@ -1,6 +1,7 @@
-// The headless Sway harness itself: both displays take clients, Stop leaves
-// no process, lock file or directory behind, and the directory of a test
-// that died with its Sway is removed by the next start.
+// The headless Sway harness itself: both displays take clients, also with
+// a private TMPDIR; Stop leaves no process, lock file or directory behind,
+// and the directory of a test that died with its Sway is removed by the
+// next start.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "sway_harness.h"
@@ -23,18 +25,41 @@ std::string OrphanedDirectory() {
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
   waitpid(gone, nullptr, 0);
-  const char* tmp = std::getenv("TMPDIR");
-  std::string path =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/clickchain-sway.XXXXXX";
+  std::string path = e2e::HeadlessSway::ParentDirectory() + "/clickchain-sway.XXXXXX";
   if (mkdtemp(path.data()) == nullptr) return {};
   std::ofstream(path + "/owner") << gone << "\n";
   return path;
 }
 
+// TMPDIR set to a directory only this user can enter, as a developer's
+// may be; Sway, when run as another user, must still reach its own.
+class PrivateTmpdir {
+ public:
+  PrivateTmpdir() {
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) old_ = old;
+    if (mkdtemp(path_.data()) != nullptr) setenv("TMPDIR", path_.c_str(), 1);
+  }
+  ~PrivateTmpdir() {
+    if (old_) {
+      setenv("TMPDIR", old_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::string path_ = "/tmp/clickchain-private.XXXXXX";
+  std::optional<std::string> old_;
+};
+
 TEST(HeadlessSwayTest, BothDisplaysTakeClientsAndStopLeavesNothingBehind) {
   if (const std::string missing = e2e::HeadlessSway::Missing(); !missing.empty()) {
     GTEST_SKIP() << missing;
   }
+  const PrivateTmpdir private_tmpdir;
   const std::string orphan = OrphanedDirectory();
   ASSERT_FALSE(orphan.empty());
   e2e::HeadlessSway sway({.outputs = {{1280, 1024}, {800, 600}}});
