@@ -137,6 +137,34 @@ TEST(WlrootsPointerTest, MovesFollowTheCompositorsLayoutAsItChanges) {
             (PointerRequest{"motion_absolute", {639, 150, 640, 360}}));
 }
 
+TEST(WlrootsPointerTest, LeavingRightAfterAClickLosesNoneOfIt) {
+  StandInCompositor compositor;
+  AtStandIn at(compositor);
+  std::string error;
+  std::unique_ptr<PointerSink> pointer = OpenWlrootsPointer(&error);
+  ASSERT_NE(pointer, nullptr) << error;
+  ASSERT_TRUE(pointer->MoveTo(10, 20));
+  ASSERT_TRUE(pointer->SetButton(PointerButton::Left, true));
+  ASSERT_TRUE(pointer->SetButton(PointerButton::Left, false));
+  pointer.reset();
+
+  // A compositor drops what it has not read when it sees the connection end.
+  // (The device's own destroy may go that way: the compositor destroys it
+  // with the connection anyway.)
+  ASSERT_TRUE(compositor.WaitForRequests(6));
+  std::vector<PointerRequest> got = compositor.requests();
+  if (got.size() == 7 && got.back().name == "destroy") got.pop_back();
+  const std::vector<PointerRequest> expected = {
+      {"motion_absolute", {10, 20, 1920, 1080}},
+      {"frame", {}},
+      {"button", {BTN_LEFT, 1}},
+      {"frame", {}},
+      {"button", {BTN_LEFT, 0}},
+      {"frame", {}},
+  };
+  EXPECT_EQ(got, expected);
+}
+
 TEST(WlrootsPointerTest, WhenTheRouteCannotBeHadTheUserIsToldWhatToDoAndNothingElseIsSaid) {
   char scratch[] = "/tmp/clickchain-wayland-none-XXXXXX";
   ASSERT_NE(mkdtemp(scratch), nullptr);

@@ -24,7 +24,7 @@ uint32_t NowMs() {
   return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
-// How long leaving waits for the compositor to have taken the last events.
+// How long leaving waits for the compositor to have read the last events.
 constexpr int kLastEventsPatienceMs = 500;
 
 class WlrootsPointer final : public PointerSink {
@@ -33,9 +33,9 @@ class WlrootsPointer final : public PointerSink {
       : link_(std::move(link)), pointer_(pointer) {}
 
   ~WlrootsPointer() override {
-    // A device destroyed while the compositor still holds its last events
-    // can lose them (Sway 1.7 drops a click sent just before): let it take
-    // them first.
+    // A compositor that sees the connection end drops the requests it has
+    // not read yet (libwayland-server looks at the hang-up first), so the
+    // last click would be lost: wait until it has read them all.
     link_->RoundTrip(kLastEventsPatienceMs);
     zwlr_virtual_pointer_v1_destroy(pointer_);
     link_->Flush();
