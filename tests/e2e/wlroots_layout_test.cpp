@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,20 +27,6 @@ using platform::routes::PointerSink;
 
 // Only a hang runs out of this.
 constexpr auto kPatience = std::chrono::seconds(10);
-
-std::string SwaySocket(const e2e::HeadlessSway& sway) {
-  for (const auto& entry : std::filesystem::directory_iterator(sway.runtime_dir())) {
-    const std::string name = entry.path().filename();
-    if (name.starts_with("sway-ipc.")) return entry.path();
-  }
-  return "";
-}
-
-void Swaymsg(const e2e::HeadlessSway& sway, const std::string& command) {
-  e2e::ChildProcess swaymsg({{"swaymsg", "-s", SwaySocket(sway), command}});
-  const auto status = swaymsg.WaitExit(std::chrono::duration_cast<e2e::Milliseconds>(kPatience));
-  ASSERT_EQ(status, 0) << command << ": " << swaymsg.Output();
-}
 
 // XWayland resizes its screen a moment after the compositor moves outputs.
 bool XScreenBecomes(const std::string& display, int width, int height) {
@@ -124,7 +109,7 @@ TEST(WlrootsLayoutTest, EachPressLandsOnTheXScreenPointAskedForWhereverTheOutput
   };
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
-    for (const std::string& command : layout.commands) Swaymsg(sway, command);
+    for (const std::string& command : layout.commands) sway.Command(command);
     ASSERT_TRUE(XScreenBecomes(sway.display(), layout.screen_width, layout.screen_height));
     e2e::XRecorder recorder(sway.display());
     std::string error;
