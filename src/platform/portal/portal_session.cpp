@@ -1,0 +1,291 @@
+// The portal's documented conversation: every method answers at once with a
+// Request object, and the real answer comes later as that object's Response
+// signal (0 granted, 1 cancelled by the user, 2 anything else), possibly
+// after a dialog. Subscribing before the call, at the path the portal will
+// use, keeps a quick answer from slipping past.
+#include "platform/portal/portal_session.h"
+
+#include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QRandomGenerator>
+#include <utility>
+
+#include "platform/portal/portal_texts.h"
+
+namespace platform::portal {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kObject = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
+const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
+const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
+const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
+
+constexpr uint32_t kDevicePointer = 2;
+constexpr uint32_t kSourceMonitor = 1;
+
+// Tokens need only be unique for this connection, but the portal's advice is
+// to make them hard to guess as well.
+QString NewToken() {
+  return QStringLiteral("clickchain_%1")
+      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// The portal names its objects after the caller: ":1.42" becomes "1_42".
+QString SenderPart(const QDBusConnection& bus) {
+  QString sender = bus.baseService();
+  if (sender.startsWith(QLatin1Char(':'))) sender.remove(0, 1);
+  return sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+}
+
+// The reply to a call made on the portal itself, as opposed to its later
+// Response: the bus or the portal turning the call down at once.
+std::string CallFailure(const QDBusError& error) {
+  const QString name = error.name();
+  const auto is = [&](const char* suffix) {
+    return name == QLatin1String("org.freedesktop.DBus.Error.") + QLatin1String(suffix);
+  };
+  if (is("ServiceUnknown") || is("NameHasNoOwner")) return kPortalMissing;
+  if (is("UnknownMethod") || is("UnknownInterface") || is("UnknownObject")) {
+    return kNoRemoteDesktop;
+  }
+  return PortalRefused((name + QStringLiteral(": ") + error.message()).toStdString());
+}
+
+// streams: a(ua{sv}), each a PipeWire node id and its properties; a monitor's
+// stream carries position (ii) and size (ii) in logical pixels.
+std::pair<int32_t, int32_t> IntPair(const QVariant& value) {
+  int32_t first = 0, second = 0;
+  if (value.canConvert<QDBusArgument>()) {
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    argument.beginStructure();
+    argument >> first >> second;
+    argument.endStructure();
+  }
+  return {first, second};
+}
+
+std::vector<PortalStream> ReadStreams(const QVariant& value) {
+  std::vector<PortalStream> streams;
+  if (!value.canConvert<QDBusArgument>()) return streams;
+  const QDBusArgument argument = value.value<QDBusArgument>();
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    PortalStream stream;
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> stream.node_id >> properties;
+    argument.endStructure();
+    std::tie(stream.x, stream.y) = IntPair(properties.value(QStringLiteral("position")));
+    std::tie(stream.width, stream.height) = IntPair(properties.value(QStringLiteral("size")));
+    streams.push_back(stream);
+  }
+  argument.endArray();
+  return streams;
+}
+
+}  // namespace
+
+PortalSession::PortalSession(BusOpener open_bus, Say say)
+    : open_bus_(std::move(open_bus)), say_(std::move(say)), bus_(QString()) {}
+
+void PortalSession::Begin() {
+  if (phase_ != Phase::NotBegun) return;
+  phase_ = Phase::Asking;
+  bus_ = open_bus_();
+  if (!bus_.isConnected()) {
+    End(kNoSessionBus);
+    return;
+  }
+  const QString session_token = NewToken();
+  session_path_ = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
+                      .arg(SenderPart(bus_), session_token);
+  Request(Ask::CreateSession, kRemoteDesktop, QStringLiteral("CreateSession"), {},
+          {{QStringLiteral("session_handle_token"), session_token}});
+}
+
+void PortalSession::Request(Ask ask, const QString& interface, const QString& method,
+                            QVariantList arguments, QVariantMap options) {
+  asking_ = ask;
+  ForgetRequests();
+  const QString token = NewToken();
+  options.insert(QStringLiteral("handle_token"), token);
+  ListenToRequest(
+      QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(SenderPart(bus_), token));
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, interface, method);
+  arguments.append(options);
+  call.setArguments(arguments);
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, ask](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QDBusObjectPath> reply = *finished;
+            if (phase_ != Phase::Asking || asking_ != ask) return;
+            if (reply.isError()) {
+              End(CallFailure(reply.error()));
+              return;
+            }
+            // A portal older than the path rule answers on a path of its own.
+            const QString path = reply.value().path();
+            if (!request_paths_.contains(path)) ListenToRequest(path);
+          });
+}
+
+void PortalSession::ListenToRequest(const QString& path) {
+  request_paths_.insert(path);
+  bus_.connect(kService, path, kRequest, QStringLiteral("Response"), this,
+               SLOT(OnResponse(QDBusMessage)));
+}
+
+void PortalSession::ForgetRequests() {
+  for (const QString& path : request_paths_) {
+    bus_.disconnect(kService, path, kRequest, QStringLiteral("Response"), this,
+                    SLOT(OnResponse(QDBusMessage)));
+  }
+  request_paths_.clear();
+}
+
+void PortalSession::OnResponse(const QDBusMessage& message) {
+  if (phase_ != Phase::Asking || !request_paths_.contains(message.path())) return;
+  const QVariantList arguments = message.arguments();
+  if (arguments.size() < 2) return;
+  const uint32_t response = arguments.at(0).toUInt();
+  const QVariantMap results = qdbus_cast<QVariantMap>(arguments.at(1));
+  ForgetRequests();
+  Answered(asking_, response, results);
+}
+
+void PortalSession::Answered(Ask ask, uint32_t response, const QVariantMap& results) {
+  if (response == 1) {
+    End(kDeclined);
+    return;
+  }
+  if (response != 0) {
+    End(kPortalFailed);
+    return;
+  }
+  const QDBusObjectPath session(session_path_);
+  switch (ask) {
+    case Ask::CreateSession: {
+      // Documented as a string; older portals may differ from the path the
+      // token asked for, and theirs is the one that counts.
+      const QString handle = results.value(QStringLiteral("session_handle")).toString();
+      if (!handle.isEmpty()) session_path_ = handle;
+      bus_.connect(kService, session_path_, kSession, QStringLiteral("Closed"), this,
+                   SLOT(OnSessionClosed(QDBusMessage)));
+      Request(Ask::SelectDevices, kRemoteDesktop, QStringLiteral("SelectDevices"),
+              {QVariant::fromValue(QDBusObjectPath(session_path_))},
+              {{QStringLiteral("types"), kDevicePointer}});
+      return;
+    }
+    case Ask::SelectDevices:
+      // Several monitors, each its own stream: absolute motion is given
+      // relative to a stream, so every screen the steps may point at needs
+      // one.
+      Request(Ask::SelectSources, kScreenCast, QStringLiteral("SelectSources"),
+              {QVariant::fromValue(session)},
+              {{QStringLiteral("types"), kSourceMonitor}, {QStringLiteral("multiple"), true}});
+      return;
+    case Ask::SelectSources:
+      // No parent window: ours is an X window, which a Wayland desktop's
+      // dialog cannot be attached to. No persist_mode: nothing is stored,
+      // and the desktop asks again at the next start.
+      Request(Ask::Start, kRemoteDesktop, QStringLiteral("Start"),
+              {QVariant::fromValue(session), QString()}, {});
+      return;
+    case Ask::Start: {
+      const uint32_t devices = results.value(QStringLiteral("devices")).toUInt();
+      if ((devices & kDevicePointer) == 0) {
+        End(kNoPointerGranted);
+        return;
+      }
+      streams_ = ReadStreams(results.value(QStringLiteral("streams")));
+      if (streams_.empty()) {
+        End(kNoScreenShared);
+        return;
+      }
+      phase_ = Phase::Granted;
+      return;
+    }
+  }
+}
+
+void PortalSession::OnSessionClosed(const QDBusMessage&) {
+  if (phase_ == Phase::Ended) return;
+  End(kSessionClosed);
+}
+
+void PortalSession::End(const std::string& why) {
+  phase_ = Phase::Ended;
+  why_ended_ = why;
+  ForgetRequests();
+  say_(why);
+}
+
+bool PortalSession::Granted(std::string* why_not) const {
+  std::string why;
+  switch (phase_) {
+    case Phase::Granted:
+      return true;
+    case Phase::NotBegun:
+    case Phase::Asking:
+      why = kWaiting;
+      break;
+    case Phase::Ended:
+      why = why_ended_;
+      break;
+  }
+  if (why_not != nullptr) *why_not = why;
+  return false;
+}
+
+bool PortalSession::MoveTo(int32_t x, int32_t y) {
+  if (phase_ != Phase::Granted) return false;
+  const std::optional<StreamPoint> point = LocateOnStreams(streams_, x, y);
+  if (!point) return false;
+  Notify(QStringLiteral("NotifyPointerMotionAbsolute"),
+         {QVariant::fromValue(QDBusObjectPath(session_path_)), QVariantMap(),
+          QVariant::fromValue(point->node_id), point->x, point->y});
+  return true;
+}
+
+bool PortalSession::SetButton(int32_t button, bool pressed) {
+  if (phase_ != Phase::Granted) return false;
+  Notify(QStringLiteral("NotifyPointerButton"),
+         {QVariant::fromValue(QDBusObjectPath(session_path_)), QVariantMap(), button,
+          static_cast<uint32_t>(pressed ? 1 : 0)});
+  return true;
+}
+
+void PortalSession::Notify(const QString& method, QVariantList arguments) {
+  // A step's press must not wait for a round trip: the call goes out now and
+  // only a failure comes back, to be said once.
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kRemoteDesktop, method);
+  call.setArguments(arguments);
+  // The error reply does not name the call it answers, hence a slot each.
+  const char* on_error = method == QLatin1String("NotifyPointerButton")
+                             ? SLOT(OnButtonFailed(QDBusError))
+                             : SLOT(OnMotionFailed(QDBusError));
+  bus_.callWithCallback(call, this, nullptr, on_error);
+}
+
+void PortalSession::OnMotionFailed(const QDBusError& error) {
+  NotifyFailed(QStringLiteral("NotifyPointerMotionAbsolute"), error);
+}
+
+void PortalSession::OnButtonFailed(const QDBusError& error) {
+  NotifyFailed(QStringLiteral("NotifyPointerButton"), error);
+}
+
+void PortalSession::NotifyFailed(const QString& method, const QDBusError& error) {
+  if (!failed_notifications_.insert(method).second) return;
+  say_(CallFailedOnce(method.toStdString(),
+                      (error.name() + QStringLiteral(": ") + error.message()).toStdString()));
+}
+
+}  // namespace platform::portal

@@ -1,0 +1,81 @@
+// A remote desktop session with the desktop's portal: asks for pointer
+// control and the screens' streams without ever blocking on the user's
+// answer, then sends pointer motion and button events on the granted session.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/portal/stream_layout.h"
+
+namespace platform::portal {
+
+// Opens the bus the portal lives on. Called once, from Begin(), when the
+// event loop already exists.
+using BusOpener = std::function<QDBusConnection()>;
+// Takes one line for standard error.
+using Say = std::function<void(const std::string&)>;
+
+class PortalSession final : public QObject {
+  Q_OBJECT
+
+ public:
+  PortalSession(BusOpener open_bus, Say say);
+
+  // Starts asking: CreateSession, SelectDevices, SelectSources, Start, each
+  // waiting for its request's answer. Once only.
+  void Begin();
+
+  // True once the desktop granted the pointer; otherwise false and a
+  // sentence for the user saying what to do.
+  bool Granted(std::string* why_not) const;
+
+  // Sent without waiting for the reply; false when the session is not
+  // granted or has ended.
+  bool MoveTo(int32_t x, int32_t y);
+  // button: the evdev code (BTN_LEFT, BTN_RIGHT).
+  bool SetButton(int32_t button, bool pressed);
+
+ private slots:
+  void OnResponse(const QDBusMessage& message);
+  void OnSessionClosed(const QDBusMessage& message);
+  void OnMotionFailed(const QDBusError& error);
+  void OnButtonFailed(const QDBusError& error);
+
+ private:
+  enum class Phase { NotBegun, Asking, Granted, Ended };
+  enum class Ask { CreateSession, SelectDevices, SelectSources, Start };
+
+  void Request(Ask ask, const QString& interface, const QString& method, QVariantList arguments,
+               QVariantMap options);
+  void Answered(Ask ask, uint32_t response, const QVariantMap& results);
+  void ListenToRequest(const QString& path);
+  void ForgetRequests();
+  void End(const std::string& why);
+  void Notify(const QString& method, QVariantList arguments);
+  // Says a failed call once per method, so a run of failures is one line.
+  void NotifyFailed(const QString& method, const QDBusError& error);
+
+  BusOpener open_bus_;
+  Say say_;
+  QDBusConnection bus_;
+  Phase phase_ = Phase::NotBegun;
+  Ask asking_ = Ask::CreateSession;
+  // Request objects whose Response is awaited: the one computed from the
+  // handle token and, from an older portal, the one its reply names.
+  std::set<QString> request_paths_;
+  QString session_path_;
+  std::vector<PortalStream> streams_;
+  std::string why_ended_;
+  std::set<QString> failed_notifications_;
+};
+
+}  // namespace platform::portal

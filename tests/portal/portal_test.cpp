@@ -1,0 +1,401 @@
+// The portal route against a stand-in of the desktop's portal on a private
+// D-Bus bus: what it asks for, which stream each point goes to, and the
+// sentence Start shows for each way the desktop can refuse.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <sys/prctl.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/portal/portal_pointer.h"
+#include "platform/portal/portal_texts.h"
+#include "platform/portal/stream_layout.h"
+
+namespace {
+
+using platform::portal::LocateOnStreams;
+using platform::portal::PortalStream;
+using platform::routes::PointerButton;
+using platform::routes::PointerSink;
+namespace texts = platform::portal;
+
+// Generous: a Python stand-in starting on a busy machine, never a timing test.
+constexpr int kPatienceMs = 30000;
+const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kStandInControl = QStringLiteral("org.clickchain.test.PortalStandIn");
+
+// ---- where points land, no bus needed ----
+
+TEST(StreamLayout, APointGoesToTheStreamThatHoldsItOrTheNearestEdge) {
+  // Two monitors side by side, the left one lower than the right one.
+  const std::vector<PortalStream> streams = {{40, 0, 200, 1920, 1080}, {41, 1920, 0, 1280, 1024}};
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    uint32_t node;
+    double local_x, local_y;
+  };
+  const Case cases[] = {
+      {"inside the left monitor", 100, 300, 40, 100, 100},
+      {"its top-left pixel", 0, 200, 40, 0, 0},
+      {"its last pixel", 1919, 1279, 40, 1919, 1079},
+      {"first pixel of the right monitor", 1920, 0, 41, 0, 0},
+      {"inside the right monitor", 2000, 50, 41, 80, 50},
+      {"above the lower monitor: its top edge", 10, 10, 40, 10, 0},
+      {"below the right monitor, beside the left: the right's bottom edge", 2000, 1100, 41, 80,
+       1023},
+      {"past the right edge of everything", 5000, 0, 41, 1279, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto point = LocateOnStreams(streams, c.x, c.y);
+    ASSERT_TRUE(point.has_value());
+    EXPECT_EQ(point->node_id, c.node);
+    EXPECT_EQ(point->x, c.local_x);
+    EXPECT_EQ(point->y, c.local_y);
+  }
+}
+
+TEST(StreamLayout, NoStreamNoPointAndAnUnknownSizeTakesAnyPoint) {
+  EXPECT_FALSE(LocateOnStreams({}, 10, 10).has_value());
+  const auto point = LocateOnStreams({{7, 100, 100, 0, 0}}, 5000, 50);
+  ASSERT_TRUE(point.has_value());
+  EXPECT_EQ(point->node_id, 7u);
+  EXPECT_EQ(point->x, 4900);
+  EXPECT_EQ(point->y, -50);
+}
+
+// ---- the route against the stand-in ----
+
+// The bus and the stand-in end with the test binary, even one that crashed.
+void EndWithParent(QProcess& process) {
+  process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+bool Have(const QString& program, const QStringList& arguments) {
+  QProcess probe;
+  probe.start(program, arguments);
+  return probe.waitForFinished(kPatienceMs) && probe.exitStatus() == QProcess::NormalExit &&
+         probe.exitCode() == 0;
+}
+
+// A private bus for this test binary, never the desktop's.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    EndWithParent(daemon_);
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--config-file=" CLICKCHAIN_PORTAL_BUS_CONFIG),
+                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!daemon_.waitForStarted(kPatienceMs)) return;
+    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(kPatienceMs)) {
+    }
+    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+  }
+  ~PrivateBus() {
+    daemon_.kill();
+    daemon_.waitForFinished(kPatienceMs);
+  }
+  const QString& address() const { return address_; }
+
+ private:
+  QProcess daemon_;
+  QString address_;
+};
+
+class PortalRouteTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!Have(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral("-c"), QStringLiteral("import dbusmock")})) {
+      skip_reason_ = "python3-dbusmock is not installed (scripts/setup.sh installs it)";
+      return;
+    }
+    bus_ = std::make_unique<PrivateBus>();
+    if (bus_->address().isEmpty()) skip_reason_ = "dbus-daemon could not start a private bus";
+  }
+  static void TearDownTestSuite() { bus_.reset(); }
+
+  void SetUp() override {
+    if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
+    connection_name_ = QStringLiteral("portal-test-%1").arg(++connections_);
+  }
+
+  void TearDown() override {
+    sink_.reset();
+    if (stand_in_.state() != QProcess::NotRunning) {
+      stand_in_.terminate();
+      stand_in_.waitForFinished(kPatienceMs);
+      // The next test's stand-in must not meet this one's name.
+      (void)QTest::qWaitFor([&] { return !Owned(); }, kPatienceMs);
+    }
+    QDBusConnection::disconnectFromBus(connection_name_);
+  }
+
+  QDBusConnection Bus() const {
+    return QDBusConnection::connectToBus(bus_->address(), connection_name_);
+  }
+
+  bool Owned() const { return Bus().interface()->isServiceRegistered(kPortal); }
+
+  // Starts the stand-in with these parameters and waits for it to own the
+  // portal's name.
+  void StartStandIn(const QJsonObject& parameters) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
+    stand_in_.setProcessEnvironment(environment);
+    EndWithParent(stand_in_);
+    stand_in_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    stand_in_.setStandardOutputFile(QProcess::nullDevice());
+    stand_in_.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
+         QStringLiteral("-t"), QStringLiteral(CLICKCHAIN_PORTAL_STAND_IN), QStringLiteral("-p"),
+         QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Owned(); }, kPatienceMs))
+        << "the stand-in portal never took its name";
+  }
+
+  void OpenSink(platform::portal::BusOpener open_bus) {
+    sink_ = platform::portal::OpenPortalPointerOn(
+        std::move(open_bus), [this](const std::string& line) { said_.push_back(line); });
+  }
+  void OpenSink() {
+    OpenSink([this] { return Bus(); });
+  }
+
+  // Starts asking and waits until the desktop's answer is in.
+  std::string Answer() {
+    sink_->Start();
+    std::string why;
+    (void)QTest::qWaitFor(
+        [&] {
+          why.clear();
+          return sink_->Ready(&why) || why != texts::kWaiting;
+        },
+        kPatienceMs);
+    return why;
+  }
+
+  QJsonArray Calls() const {
+    const QDBusMessage reply = Bus().call(
+        QDBusMessage::createMethodCall(kPortal, QStringLiteral("/org/freedesktop/portal/desktop"),
+                                       kStandInControl, QStringLiteral("RecordedCalls")));
+    if (reply.type() != QDBusMessage::ReplyMessage) return {};
+    return QJsonDocument::fromJson(reply.arguments().value(0).toString().toUtf8()).array();
+  }
+
+  static std::vector<QString> Methods(const QJsonArray& calls) {
+    std::vector<QString> names;
+    for (const QJsonValue& call : calls) names.push_back(call.toArray().at(0).toString());
+    return names;
+  }
+
+  // The arguments of the calls that come after the handshake's four.
+  QJsonArray WaitForNotifications(qsizetype count) {
+    QJsonArray calls;
+    (void)QTest::qWaitFor(
+        [&] {
+          calls = Calls();
+          return calls.size() >= 4 + count;
+        },
+        kPatienceMs);
+    QJsonArray notifications;
+    for (qsizetype i = 4; i < calls.size(); ++i) notifications.append(calls.at(i));
+    return notifications;
+  }
+
+  static inline std::unique_ptr<PrivateBus> bus_;
+  static inline std::string skip_reason_;
+  static inline int connections_ = 0;
+  QString connection_name_;
+  QProcess stand_in_;
+  std::unique_ptr<PointerSink> sink_;
+  std::vector<std::string> said_;
+};
+
+TEST_F(PortalRouteTest, AsksForThePointerAndEveryMonitorThenClicksOnTheStreamOfEachPoint) {
+  StartStandIn({{"streams", QJsonArray{QJsonArray{40, 0, 200, 1920, 1080},
+                                       QJsonArray{41, 1920, 0, 1280, 1024}}}});
+  OpenSink();
+  std::string why;
+  EXPECT_FALSE(sink_->Ready(&why));
+  EXPECT_FALSE(sink_->MoveTo(1, 1)) << "nothing goes out before the desktop answers";
+  ASSERT_EQ(Answer(), "");
+  EXPECT_TRUE(said_.empty());
+
+  // A step's move and click, on each monitor, and a point on neither.
+  EXPECT_TRUE(sink_->MoveTo(100, 300));
+  EXPECT_TRUE(sink_->SetButton(PointerButton::Left, true));
+  EXPECT_TRUE(sink_->SetButton(PointerButton::Left, false));
+  EXPECT_TRUE(sink_->MoveTo(2000, 50));
+  EXPECT_TRUE(sink_->SetButton(PointerButton::Right, true));
+  EXPECT_TRUE(sink_->SetButton(PointerButton::Right, false));
+  EXPECT_TRUE(sink_->MoveTo(10, 10));
+  const QJsonArray notifications = WaitForNotifications(7);
+
+  const QJsonArray calls = Calls();
+  ASSERT_GE(calls.size(), 4);
+  std::vector<QString> handshake = Methods(calls);
+  handshake.resize(4);
+  EXPECT_EQ(handshake,
+            (std::vector<QString>{"CreateSession", "SelectDevices", "SelectSources", "Start"}));
+  const QJsonObject create = calls.at(0).toArray().at(1).toArray().at(0).toObject();
+  const QString session = calls.at(1).toArray().at(1).toArray().at(0).toString();
+  EXPECT_TRUE(session.endsWith(QLatin1Char('/') + create.value("session_handle_token").toString()));
+  QStringList tokens;
+  for (int i = 0; i < 4; ++i) {
+    const QJsonArray arguments = calls.at(i).toArray().at(1).toArray();
+    const QJsonObject options = arguments.last().toObject();
+    SCOPED_TRACE(calls.at(i).toArray().at(0).toString().toStdString());
+    if (i > 0) {
+      EXPECT_EQ(arguments.at(0).toString(), session) << "one session throughout";
+    }
+    tokens << options.value("handle_token").toString();
+    EXPECT_FALSE(tokens.last().isEmpty());
+    EXPECT_FALSE(options.contains("persist_mode")) << "nothing is stored";
+    EXPECT_FALSE(options.contains("restore_token"));
+  }
+  tokens.removeDuplicates();
+  EXPECT_EQ(tokens.size(), 4) << "a fresh token per request";
+  const QJsonObject devices = calls.at(1).toArray().at(1).toArray().at(1).toObject();
+  EXPECT_EQ(devices.value("types").toInt(), 2) << "the pointer only";
+  const QJsonObject sources = calls.at(2).toArray().at(1).toArray().at(1).toObject();
+  EXPECT_EQ(sources.value("types").toInt(), 1) << "monitors";
+  EXPECT_EQ(sources.value("multiple").toBool(), true);
+  EXPECT_EQ(calls.at(3).toArray().at(1).toArray().at(1).toString(), "") << "no parent window";
+
+  // [method, [session, options, ...]]; the values after the options.
+  struct Expected {
+    const char* method;
+    std::vector<double> values;
+  };
+  const Expected expected[] = {
+      {"NotifyPointerMotionAbsolute", {40, 100, 100}},
+      {"NotifyPointerButton", {272, 1}},
+      {"NotifyPointerButton", {272, 0}},
+      {"NotifyPointerMotionAbsolute", {41, 80, 50}},
+      {"NotifyPointerButton", {273, 1}},
+      {"NotifyPointerButton", {273, 0}},
+      {"NotifyPointerMotionAbsolute", {40, 10, 0}},
+  };
+  ASSERT_EQ(notifications.size(), std::size(expected));
+  for (qsizetype i = 0; i < notifications.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QJsonArray call = notifications.at(i).toArray();
+    EXPECT_EQ(call.at(0).toString(), expected[i].method);
+    const QJsonArray arguments = call.at(1).toArray();
+    EXPECT_EQ(arguments.at(0).toString(), session);
+    std::vector<double> values;
+    for (qsizetype a = 2; a < arguments.size(); ++a) values.push_back(arguments.at(a).toDouble());
+    EXPECT_EQ(values, expected[i].values);
+  }
+}
+
+struct Refusal {
+  const char* name;
+  // Empty: no portal on the bus at all.
+  QJsonObject stand_in;
+  std::string sentence;
+};
+
+TEST_F(PortalRouteTest, EachRefusalGivesItsSentenceAndNothingGoesOut) {
+  const Refusal refusals[] = {
+      {"the user declined the dialog",
+       QJsonObject{{"refuse", QJsonObject{{"call", "Start"}, {"response", 1}}}}, texts::kDeclined},
+      {"the portal answered with another error",
+       QJsonObject{{"refuse", QJsonObject{{"call", "SelectSources"}, {"response", 2}}}},
+       texts::kPortalFailed},
+      {"the portal has no remote desktop interface",
+       QJsonObject{{"fail", "CreateSession"},
+                   {"error_name", "org.freedesktop.DBus.Error.UnknownMethod"}},
+       texts::kNoRemoteDesktop},
+      {"the portal turned a call down at once",
+       QJsonObject{{"fail", "SelectDevices"},
+                   {"error_name", "org.freedesktop.DBus.Error.AccessDenied"}},
+       texts::PortalRefused("org.freedesktop.DBus.Error.AccessDenied: the stand-in fails "
+                            "SelectDevices")},
+      {"the pointer was not granted", QJsonObject{{"devices", 1}}, texts::kNoPointerGranted},
+      {"no screen was shared", QJsonObject{{"streams", QJsonArray{}}}, texts::kNoScreenShared},
+      {"no portal service on the bus", QJsonObject{}, texts::kPortalMissing},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    if (!refusal.stand_in.isEmpty()) StartStandIn(refusal.stand_in);
+    said_.clear();
+    OpenSink();
+    EXPECT_EQ(Answer(), refusal.sentence);
+    std::string why;
+    EXPECT_FALSE(sink_->Ready(&why));
+    EXPECT_EQ(why, refusal.sentence) << "the same sentence at every Start";
+    EXPECT_FALSE(sink_->MoveTo(10, 10));
+    EXPECT_FALSE(sink_->SetButton(PointerButton::Left, true));
+    EXPECT_EQ(said_, std::vector<std::string>{refusal.sentence}) << "said once on stderr";
+    if (!refusal.stand_in.isEmpty()) {
+      for (const QString& method : Methods(Calls())) {
+        EXPECT_FALSE(method.startsWith("Notify")) << method.toStdString();
+      }
+    }
+    TearDown();
+  }
+}
+
+TEST_F(PortalRouteTest, WithoutASessionBusStartSaysSo) {
+  OpenSink([] {
+    return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/clickchain-bus"),
+                                         QStringLiteral("portal-test-no-bus"));
+  });
+  EXPECT_EQ(Answer(), texts::kNoSessionBus);
+  EXPECT_FALSE(sink_->MoveTo(10, 10));
+}
+
+TEST_F(PortalRouteTest, ASessionTheDesktopClosesMidRunStopsClickingAndSaysWhy) {
+  StartStandIn({});
+  OpenSink();
+  ASSERT_EQ(Answer(), "");
+  EXPECT_TRUE(sink_->MoveTo(10, 10));
+  WaitForNotifications(1);
+  Bus().call(QDBusMessage::createMethodCall(kPortal,
+                                            QStringLiteral("/org/freedesktop/portal/desktop"),
+                                            kStandInControl, QStringLiteral("CloseSession")));
+  std::string why;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_->Ready(&why); }, kPatienceMs));
+  EXPECT_EQ(why, texts::kSessionClosed);
+  EXPECT_FALSE(sink_->MoveTo(20, 20));
+  EXPECT_FALSE(sink_->SetButton(PointerButton::Left, true));
+  EXPECT_EQ(said_, std::vector<std::string>{texts::kSessionClosed});
+}
+
+TEST_F(PortalRouteTest, AFailingCallIsSaidOnceNotAtEveryMove) {
+  StartStandIn({{"fail", "NotifyPointerMotionAbsolute"}});
+  OpenSink();
+  ASSERT_EQ(Answer(), "");
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(sink_->MoveTo(10 + i, 10));
+  WaitForNotifications(3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !said_.empty(); }, kPatienceMs));
+  // Let the other two failures come back too.
+  QTest::qWait(200);
+  ASSERT_EQ(said_.size(), 1u);
+  EXPECT_NE(said_[0].find("NotifyPointerMotionAbsolute"), std::string::npos);
+  EXPECT_NE(said_[0].find("AccessDenied"), std::string::npos);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
