@@ -13,9 +13,13 @@ Parameters (JSON):
   fail         method name that replies with an error at once instead
   error_name   the D-Bus error of "fail" (default org.freedesktop.DBus.Error.Failed)
   devices      the device types Start grants (default: those asked for)
+  record_to    a file that holds RecordedCalls' JSON after every call, for
+               tests without a D-Bus client of their own; written first
+               once the stand-in answers calls
 '''
 
 import json
+import os
 
 import dbus
 from gi.repository import GLib
@@ -38,6 +42,15 @@ def load(mock, parameters):
         'session': None,
         'devices': 0,
     }
+    _save(mock)
+
+
+def _save(mock):
+    path = mock.stand_in['parameters'].get('record_to')
+    if path:
+        with open(path + '.new', 'w', encoding='utf-8') as record:
+            json.dump(mock.stand_in['calls'], record)
+        os.replace(path + '.new', path)
 
 
 def _plain(value):
@@ -61,6 +74,7 @@ def _sender_part(sender):
 
 def _record(mock, method, args):
     mock.stand_in['calls'].append([method, _plain(list(args))])
+    _save(mock)
 
 
 def _request(mock, method, sender, options, results):
