@@ -2,7 +2,8 @@
 the RemoteDesktop and ScreenCast calls the portal route makes, for
 python3-dbusmock: python3 -m dbusmock --session -t portal_stand_in.py -p JSON.
 
-Every call is recorded with its arguments (RecordedCalls, as JSON). Each
+Every call is recorded with its arguments and the CLOCK_MONOTONIC second it
+arrived (RecordedCalls, as JSON). Each
 request answers as the portal does: the reply names the Request object at
 /org/freedesktop/portal/desktop/request/SENDER/TOKEN, and its Response signal
 follows once the reply is out.
@@ -20,6 +21,7 @@ Parameters (JSON):
 
 import json
 import os
+import time
 
 import dbus
 from gi.repository import GLib
@@ -73,7 +75,8 @@ def _sender_part(sender):
 
 
 def _record(mock, method, args):
-    mock.stand_in['calls'].append([method, _plain(list(args))])
+    mock.stand_in['calls'].append(
+        [method, _plain(list(args)), time.clock_gettime(time.CLOCK_MONOTONIC)])
     _save(mock)
 
 

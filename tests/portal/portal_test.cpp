@@ -12,9 +12,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <sys/prctl.h>
-
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +19,7 @@
 #include "platform/portal/portal_pointer.h"
 #include "platform/portal/portal_texts.h"
 #include "platform/portal/stream_layout.h"
+#include "stand_in_processes.h"
 
 namespace {
 
@@ -31,8 +29,8 @@ using platform::routes::PointerButton;
 using platform::routes::PointerSink;
 namespace texts = platform::portal;
 
-// Generous: a Python stand-in starting on a busy machine, never a timing test.
-constexpr int kPatienceMs = 30000;
+using portal_test::kPatienceMs;
+using portal_test::PrivateBus;
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kStandInControl = QStringLiteral("org.clickchain.test.PortalStandIn");
 
@@ -79,41 +77,12 @@ TEST(StreamLayout, NoStreamNoPointAndAnUnknownSizeTakesAnyPoint) {
 
 // ---- the route against the stand-in ----
 
-// The bus and the stand-in end with the test binary, even one that crashed.
-void EndWithParent(QProcess& process) {
-  process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
-
 bool Have(const QString& program, const QStringList& arguments) {
   QProcess probe;
   probe.start(program, arguments);
   return probe.waitForFinished(kPatienceMs) && probe.exitStatus() == QProcess::NormalExit &&
          probe.exitCode() == 0;
 }
-
-// A private bus for this test binary, never the desktop's.
-class PrivateBus {
- public:
-  PrivateBus() {
-    EndWithParent(daemon_);
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--config-file=" CLICKCHAIN_PORTAL_BUS_CONFIG),
-                   QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!daemon_.waitForStarted(kPatienceMs)) return;
-    while (!daemon_.canReadLine() && daemon_.waitForReadyRead(kPatienceMs)) {
-    }
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-  }
-  ~PrivateBus() {
-    daemon_.kill();
-    daemon_.waitForFinished(kPatienceMs);
-  }
-  const QString& address() const { return address_; }
-
- private:
-  QProcess daemon_;
-  QString address_;
-};
 
 class PortalRouteTest : public testing::Test {
  protected:
@@ -124,12 +93,12 @@ class PortalRouteTest : public testing::Test {
       return;
     }
     bus_ = std::make_unique<PrivateBus>();
-    if (bus_->address().isEmpty()) skip_reason_ = "dbus-daemon could not start a private bus";
   }
   static void TearDownTestSuite() { bus_.reset(); }
 
   void SetUp() override {
     if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
+    ASSERT_FALSE(bus_->address().isEmpty()) << "dbus-daemon could not start a private bus";
     connection_name_ = QStringLiteral("portal-test-%1").arg(++connections_);
   }
 
@@ -153,17 +122,7 @@ class PortalRouteTest : public testing::Test {
   // Starts the stand-in with these parameters and waits for it to own the
   // portal's name.
   void StartStandIn(const QJsonObject& parameters) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
-    stand_in_.setProcessEnvironment(environment);
-    EndWithParent(stand_in_);
-    stand_in_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    stand_in_.setStandardOutputFile(QProcess::nullDevice());
-    stand_in_.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
-         QStringLiteral("-t"), QStringLiteral(CLICKCHAIN_PORTAL_STAND_IN), QStringLiteral("-p"),
-         QString::fromUtf8(QJsonDocument(parameters).toJson(QJsonDocument::Compact))});
+    portal_test::StartStandIn(stand_in_, bus_->address(), parameters);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Owned(); }, kPatienceMs))
         << "the stand-in portal never took its name";
   }
