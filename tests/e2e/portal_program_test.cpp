@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 using namespace e2e::layout;
 
 const std::string kDeclinedStart = "The desktop's permission to control the pointer was declined";
+const std::string kNoSessionBus = "No D-Bus session bus is reachable";
 
 bool HaveDbusmock() {
   return std::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") == 0;
@@ -58,9 +59,13 @@ class PortalProgramTest : public ::testing::Test {
   }
 
   void StartProgram() {
+    StartProgram({CLICKCHAIN_BINARY}, {{"DBUS_SESSION_BUS_ADDRESS", address}});
+  }
+  void StartProgram(std::vector<std::string> argv,
+                    std::vector<std::pair<std::string, std::string>> environment) {
+    environment.emplace_back("CLICKCHAIN_INPUT", "portal");
     observer.WatchMaps();
-    program.emplace(server.Start({CLICKCHAIN_BINARY}, {{"CLICKCHAIN_INPUT", "portal"},
-                                                       {"DBUS_SESSION_BUS_ADDRESS", address}}));
+    program.emplace(server.Start(std::move(argv), std::move(environment)));
     ASSERT_TRUE(observer.WaitForMaps(2)) << program->Output();
     main_window = observer.maps()[1].window;
   }
@@ -140,6 +145,28 @@ TEST_F(PortalProgramTest, ADeclinedSessionMakesStartShowItsErrorBoxAndNothingGoe
   EXPECT_EQ(observer.maps()[2].name, "clickchain");
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(Notifications().empty()) << "a run started without the desktop's permission";
+}
+
+// A session that names no bus, with none at the usual place: the program
+// says so, instead of asking a bus that libdbus starts for the X display
+// (autolaunch), where no portal can be, and saying the portal is missing.
+TEST_F(PortalProgramTest, WithoutASessionBusStartSaysSo) {
+  const std::filesystem::path runtime = record.parent_path() / (record.stem().string() + "-run");
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  StartProgram({"env", "-u", "DBUS_SESSION_BUS_ADDRESS", CLICKCHAIN_BINARY},
+               {{"XDG_RUNTIME_DIR", runtime.string()}});
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        return program->Output().find("clickchain: The desktop") != std::string::npos ||
+               program->Output().find(kNoSessionBus) != std::string::npos;
+      },
+      10000ms))
+      << program->Output();
+  EXPECT_NE(program->Output().find(kNoSessionBus), std::string::npos) << program->Output();
+  observer.Click(kStartX, kStartY);
+  EXPECT_TRUE(observer.WaitForMaps(3, 5000ms)) << "Start's error box";
+  std::filesystem::remove_all(runtime);
 }
 
 }  // namespace

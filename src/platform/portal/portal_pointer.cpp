@@ -4,6 +4,10 @@
 
 #include <linux/input-event-codes.h>
 
+#include <QFileInfo>
+
+#include <QFileInfo>
+
 #include <cstdio>
 #include <utility>
 
@@ -55,12 +59,30 @@ std::unique_ptr<routes::PointerSink> OpenPortalPointerOn(BusOpener open_bus, Say
 
 namespace platform::routes {
 
+namespace {
+
+// The desktop session's bus. Given no address and no bus at the usual
+// place, libdbus would start a bus of its own for the X display
+// (autolaunch), which has no portal: a session without a bus is said as
+// such instead.
+QDBusConnection SessionBus() {
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))) {
+      return QDBusConnection(QStringLiteral("clickchain-no-session-bus"));
+    }
+  }
+  return QDBusConnection::sessionBus();
+}
+
+}  // namespace
+
 std::unique_ptr<PointerSink> OpenPortalPointer(std::string* /*error*/) {
   // Whether the bus and the portal are there is learnt in Start(), without
   // blocking: the sink then says why it cannot click.
-  return portal::OpenPortalPointerOn(
-      [] { return QDBusConnection::sessionBus(); },
-      [](const std::string& line) { std::fprintf(stderr, "clickchain: %s\n", line.c_str()); });
+  return portal::OpenPortalPointerOn(SessionBus, [](const std::string& line) {
+    std::fprintf(stderr, "clickchain: %s\n", line.c_str());
+  });
 }
 
 }  // namespace platform::routes
