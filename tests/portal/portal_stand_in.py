@@ -14,6 +14,9 @@ Parameters (JSON):
   fail         method name that replies with an error at once instead
   error_name   the D-Bus error of "fail" (default org.freedesktop.DBus.Error.Failed)
   devices      the device types Start grants (default: those asked for)
+  legacy       true: as portals before the path rule, requests and the
+               session get paths of the portal's own, not the caller's
+               tokens, and each answer comes 100 ms after the reply
   record_to    a file that holds RecordedCalls' JSON after every call, for
                tests without a D-Bus client of their own; written first
                once the stand-in answers calls
@@ -89,6 +92,10 @@ def _request(mock, method, sender, options, results):
             name=parameters.get('error_name', 'org.freedesktop.DBus.Error.Failed'))
     path = '/org/freedesktop/portal/desktop/request/%s/%s' % (
         _sender_part(sender), options.get('handle_token', 'untokened'))
+    legacy = parameters.get('legacy', False)
+    if legacy:
+        mock.stand_in['legacy_count'] = mock.stand_in.get('legacy_count', 0) + 1
+        path = '/org/freedesktop/portal/desktop/request/legacy%d' % mock.stand_in['legacy_count']
     refuse = parameters.get('refuse', {})
     response = refuse.get('response', 0) if refuse.get('call') == method else 0
 
@@ -98,7 +105,10 @@ def _request(mock, method, sender, options, results):
                           {'path': path})
         return False
 
-    GLib.idle_add(answer)
+    if legacy:
+        GLib.timeout_add(100, answer)
+    else:
+        GLib.idle_add(answer)
     return dbus.ObjectPath(path)
 
 
@@ -108,6 +118,8 @@ def CreateSession(self, options, sender=None):
     _record(self, 'CreateSession', [options])
     session = '/org/freedesktop/portal/desktop/session/%s/%s' % (
         _sender_part(sender), options.get('session_handle_token', 'untokened'))
+    if self.stand_in['parameters'].get('legacy', False):
+        session = '/org/freedesktop/portal/desktop/session/legacy'
     self.stand_in['session'] = session
     return _request(self, 'CreateSession', sender, options,
                     {'session_handle': dbus.String(session)})

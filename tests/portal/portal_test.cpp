@@ -337,6 +337,26 @@ TEST_F(PortalRouteTest, ASessionTheDesktopClosesMidRunStopsClickingAndSaysWhy) {
   EXPECT_EQ(said_, std::vector<std::string>{texts::kSessionClosed});
 }
 
+// A portal older than the path rule names its own request and session
+// objects: the route follows the paths it is given, for the answers, the
+// calls and the session's end.
+TEST_F(PortalRouteTest, APortalThatNamesItsOwnPathsIsFollowed) {
+  StartStandIn({{"legacy", true}});
+  OpenSink();
+  ASSERT_EQ(Answer(), "");
+  EXPECT_TRUE(sink_->SetButton(PointerButton::Left, true));
+  const QJsonArray notifications = WaitForNotifications(1);
+  ASSERT_EQ(notifications.size(), 1);
+  const QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/legacy");
+  EXPECT_EQ(notifications.at(0).toArray().at(1).toArray().at(0).toString(), session);
+  Bus().call(QDBusMessage::createMethodCall(kPortal,
+                                            QStringLiteral("/org/freedesktop/portal/desktop"),
+                                            kStandInControl, QStringLiteral("CloseSession")));
+  std::string why;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_->Ready(&why); }, kPatienceMs));
+  EXPECT_EQ(why, texts::kSessionClosed);
+}
+
 TEST_F(PortalRouteTest, AFailingCallIsSaidOnceNotAtEveryMove) {
   StartStandIn({{"fail", "NotifyPointerMotionAbsolute"}});
   OpenSink();
