@@ -40,6 +40,13 @@ void AddOne(toolkit::TLabel* counter) {
 }  // namespace
 
 void PlayStepTick(int n) {
+  // A route can be lost during a run (the compositor quit, the desktop ended
+  // its session): the table would play on without a press. It is held up
+  // here instead, like a step whose field fails, and its box says why until
+  // the user stops the run.
+  if (std::string why_not; !platform::InputRouteReady(&why_not)) {
+    throw rtl::Exception(QString::fromStdString(why_not));
+  }
   const TForm2::Step& step = Form2->StepAt(n);
   const int next = NextStep(n);
   Form1->Label5->SetCaption(i18n::StepStatus(n, NextStep(n), EnglishInForce()));

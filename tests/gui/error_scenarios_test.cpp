@@ -116,6 +116,28 @@ TEST_F(ErrorScenarioTest, AStartOnARouteThatCannotClickShowsWhyAndChangesNothing
   EXPECT_TRUE(Form2->Timer(1)->Enabled());
 }
 
+// A route lost during a run (the compositor gone, the desktop's session
+// ended) holds the run up with a box that says why, as a failing field
+// does, instead of a table that plays on without a press.
+TEST_F(ErrorScenarioTest, ARouteLostDuringARunHoldsItUpWithABoxThatSaysWhy) {
+  SetStep(1, "1", "10", "20");
+  SetStep(2, "1", "30", "40");
+  Form1->Button1->Click();
+  ASSERT_TRUE(Form2->Timer(1)->Enabled());
+  const size_t calls = platform::recording::Calls().size();
+  const QString why = "The desktop ended clickchain's control of the pointer.";
+  platform::recording::SetInputRouteRefusal(why.toStdString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxes_.shown > 0; }, kPatienceMs));
+  EXPECT_EQ(OpenBox()->text(), why);
+  EXPECT_EQ(platform::recording::Calls().size(), calls);
+  EXPECT_TRUE(Form2->Timer(1)->Enabled()) << "the run is held up at step 1, not moved on";
+  EXPECT_FALSE(Form2->Timer(2)->Enabled());
+  Form1->Button2Click();
+  CloseBox();
+  QTest::qWait(2 * kPauseMs);
+  EXPECT_EQ(boxes_.shown, 1) << "a stopped run asks nothing more";
+}
+
 // Window managers stack a transient above its owner and centre it there: an
 // ownerless box opened beneath the stay-on-top windows, modal and unseen.
 // Its owner's see-through colour is not the box's.
