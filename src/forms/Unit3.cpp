@@ -171,13 +171,22 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   // one, and motion while the option is off or no run goes costs nothing.
   hand_watch_ = WatchHands([this] { return CheckBox2->Checked() && sequencer::Playing(); },
                            [] { Form1->Button2Click(); });
-  if (!hand_watch_) {
-    // No desktop listener, so no touch could be heard: the option is greyed
-    // out rather than left to be ticked in vain.
+  // Through the compositor, this program's own moves reach the X server as
+  // the seat's pointer, just as the user's mouse does: the first of them
+  // would stop the run it belongs to.
+  const platform::InputRoute route = platform::ChosenInputRoute();
+  const bool own_moves_told =
+      route != platform::InputRoute::Wlroots && route != platform::InputRoute::Portal;
+  if (!hand_watch_ || !own_moves_told) {
+    hand_watch_.reset();
+    // No touch could be told from our own: the option is greyed out rather
+    // than left to be ticked in vain.
     CheckBox2->setEnabled(false);
     std::fprintf(stderr,
-                 "clickchain: \"Stop when the mouse is moved by hand\" is not available: "
-                 "this desktop does not say which device moves the pointer.\n");
+                 "clickchain: \"Stop when the mouse is moved by hand\" is not available: %s\n",
+                 own_moves_told ? "this desktop does not say which device moves the pointer."
+                                : "through the compositor, clickchain's own moves look like the "
+                                  "mouse's.");
   }
 }
 

@@ -121,6 +121,22 @@ TEST_F(HandsOffTest, WithoutAListenerTheOptionIsGreyedOut) {
   EXPECT_FALSE(Form3->CheckBox2->Checked());
 }
 
+// Through the compositor the program's own moves come from the seat's
+// pointer, as the user's do: the option could only stop its own runs.
+TEST_F(HandsOffTest, OnACompositorRouteTheOptionIsGreyedOut) {
+  for (platform::InputRoute route : {platform::InputRoute::Wlroots, platform::InputRoute::Portal}) {
+    SCOPED_TRACE(platform::InputRouteName(route));
+    DestroyForms();
+    recording::SetInputRoute(route, "input goes through the compositor.");
+    CreateForms();
+    EXPECT_FALSE(Form3->CheckBox2->isEnabled());
+  }
+  DestroyForms();
+  recording::SetInputRoute(platform::InputRoute::X11, "input goes through the x11 route.");
+  CreateForms();
+  EXPECT_TRUE(Form3->CheckBox2->isEnabled());
+}
+
 // Off at every start, below the options' boxes, which keep their places, and
 // in both languages.
 TEST_F(HandsOffTest, TheOptionIsOffAtStartAndFollowsTheLanguage) {
