@@ -22,7 +22,9 @@ configure=(cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [[ -n ${CLICKCHAIN_SANITIZE:-} ]]; then
   build_dir=build-asan
   configure=(cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer")
+    "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer"
+    # The bench tools are built and checked by the plain build.
+    -DCLICKCHAIN_BENCH_TOOLS=OFF)
 fi
 
 # A configure that failed halfway leaves a cache but no build files, so look

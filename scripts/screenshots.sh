@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 output=${1:-docs/screenshots}
-scripts/build.sh >/dev/null
+scripts/build.sh --target clickchain_screenshots >/dev/null
 mkdir -p "$output"
 build/tests/e2e/clickchain_screenshots "$output"

@@ -28,16 +28,6 @@ std::runtime_error SystemFailure(const std::string& what, int error) {
   return std::runtime_error(what + ": " + std::strerror(error));
 }
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream directories(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string directory; std::getline(directories, directory, ':');) {
-    const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
-
 // Who runs Sway: this process's own user, or "nobody" when that is root.
 struct SwayUser {
   bool switch_to = false;
@@ -107,7 +97,7 @@ void RemoveOrphanedDirectories(const std::string& parent) {
 
 std::string HeadlessSway::Missing() {
   for (const char* program : {"sway", "Xwayland", "xhost"}) {
-    if (FindOnPath(program).empty()) {
+    if (FindProgram(program).empty()) {
       return std::string(program) +
              " is not installed (scripts/setup.sh installs sway, xwayland and "
              "x11-xserver-utils); the headless Sway tests are skipped";
@@ -159,7 +149,7 @@ void HeadlessSway::Launch() {
   runtime_dir_ = pattern;
   WriteFile(runtime_dir_ + kOwnerFile, std::to_string(getpid()) + "\n", 0644);
 
-  const std::string sway_path = FindOnPath("sway");
+  const std::string sway_path = FindProgram("sway");
   if (sway_path.empty()) throw std::runtime_error(Missing());
 
   // Sway runs the script once XWayland is up: it opens XWayland to this

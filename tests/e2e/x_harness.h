@@ -18,6 +18,10 @@ struct _XDisplay;
 
 namespace e2e {
 
+// The path of the executable `name` on PATH (a name with a slash: itself);
+// empty when there is none.
+std::string FindProgram(const std::string& name);
+
 using Milliseconds = std::chrono::milliseconds;
 using XWindow = unsigned long;  // Xlib's Window
 
