@@ -87,8 +87,7 @@ TEST_P(StartUpFocusTest, TheMainWindowIsActiveAfterStartUp) {
   EXPECT_FALSE(observer.HasState(*main, "_NET_WM_STATE_DEMANDS_ATTENTION"));
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, StartUpFocusTest,
-                         ::testing::Values("openbox", "metacity"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StartUpFocusTest, ::testing::Values("openbox", "metacity"),
                          [](const auto& info) { return std::string(info.param); });
 
 // The window manager shows minimise and maximise buttons on the click-step
@@ -140,15 +139,16 @@ TEST_F(WindowManagerTest, TheErrorBoxOpensAboveBothWindowsWhollyOnTheScreen) {
 
   const auto box = observer.WaitForWindow("clickchain");
   ASSERT_TRUE(box) << program->Output();
+  // The window manager frames the box first and places it a moment later:
+  // what counts is where it settles.
   std::optional<e2e::WindowGeometry> frame;
   ASSERT_TRUE(e2e::WaitUntil([&] {
     frame = observer.FrameGeometry(*box);
-    return frame && observer.IsAbove(*box, *main) && observer.IsAbove(*box, *clicks);
-  })) << "box frame " << Describe(frame);
-  EXPECT_GE(frame->x, 0);
-  EXPECT_GE(frame->y, 0);
-  EXPECT_LE(frame->x + frame->width, server.width()) << Describe(frame);
-  EXPECT_LE(frame->y + frame->height, server.height()) << Describe(frame);
+    return frame && observer.IsAbove(*box, *main) && observer.IsAbove(*box, *clicks) &&
+           frame->x >= 0 && frame->y >= 0 && frame->x + frame->width <= server.width() &&
+           frame->y + frame->height <= server.height();
+  })) << "box frame "
+      << Describe(frame) << " on a screen of " << server.width() << "x" << server.height();
 
   const auto clicks_frame = observer.FrameGeometry(*clicks);
   ASSERT_TRUE(clicks_frame);

@@ -35,7 +35,6 @@ std::runtime_error SystemFailure(const std::string& what, int error) {
   return std::runtime_error(what + ": " + std::strerror(error));
 }
 
-
 std::vector<std::string> MergedEnvironment(
     const std::vector<std::pair<std::string, std::string>>& changes) {
   std::vector<std::string> merged;
@@ -426,19 +425,26 @@ ChildProcess NestedServer::Start(
 // ---------------------------------------------------------------------------
 
 WindowManager::WindowManager(const XvfbServer& server, const std::string& program) {
+  XConnection connection(server.display());
+  Display* x = connection.get();
+  // The root keeps the properties a window manager set after it has gone:
+  // those of one that ran before on this server would pass the wait below
+  // before this one manages anything.
+  for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"}) {
+    XDeleteProperty(x, DefaultRootWindow(x), XInternAtom(x, name, False));
+  }
+  XSync(x, False);
   try {
     process_.emplace(server.Start({program, "--sm-disable"}));
   } catch (const std::exception& error) {
-    throw std::runtime_error(std::string(error.what()) + " (scripts/setup.sh installs " +
-                             program + ")");
+    throw std::runtime_error(std::string(error.what()) + " (scripts/setup.sh installs " + program +
+                             ")");
   }
   // A window manager announces itself with a window of its own named on the
   // root; a window mapped before that would not be managed. openbox names
   // it early in its start, and a window mapped before it has also set the
   // work area was left unmapped and unframed now and then (4 runs in 190 on
   // a server with two RandR monitors; none in 300 after waiting for both).
-  XConnection connection(server.display());
-  Display* x = connection.get();
   const bool managing = WaitUntil(
       [&] {
         const std::vector<unsigned long> check =
