@@ -23,6 +23,9 @@ if [[ -n ${CLICKCHAIN_SANITIZE:-} ]]; then
   build_dir=build-asan
   configure=(cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-omit-frame-pointer"
+    # Line tables are all a sanitizer's report needs; full debug info made
+    # this build five times slower to compile than the plain one.
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
     # The bench tools are built and checked by the plain build.
     -DCLICKCHAIN_BENCH_TOOLS=OFF)
 fi
