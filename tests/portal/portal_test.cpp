@@ -163,6 +163,17 @@ class PortalRouteTest : public testing::Test {
   }
 
   // The arguments of the calls that come after the handshake's four.
+  // The desktop ends the session, as a user's "stop sharing" does: the route
+  // answers that it cannot click, and why.
+  void DesktopClosesTheSession() {
+    Bus().call(QDBusMessage::createMethodCall(kPortal,
+                                              QStringLiteral("/org/freedesktop/portal/desktop"),
+                                              kStandInControl, QStringLiteral("CloseSession")));
+    std::string why;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_->Ready(&why); }, kPatienceMs));
+    EXPECT_EQ(why, texts::kSessionClosed);
+  }
+
   QJsonArray WaitForNotifications(qsizetype count) {
     QJsonArray calls;
     (void)QTest::qWaitFor(
@@ -326,12 +337,7 @@ TEST_F(PortalRouteTest, ASessionTheDesktopClosesMidRunStopsClickingAndSaysWhy) {
   ASSERT_EQ(Answer(), "");
   EXPECT_TRUE(sink_->MoveTo(10, 10));
   WaitForNotifications(1);
-  Bus().call(QDBusMessage::createMethodCall(kPortal,
-                                            QStringLiteral("/org/freedesktop/portal/desktop"),
-                                            kStandInControl, QStringLiteral("CloseSession")));
-  std::string why;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_->Ready(&why); }, kPatienceMs));
-  EXPECT_EQ(why, texts::kSessionClosed);
+  ASSERT_NO_FATAL_FAILURE(DesktopClosesTheSession());
   EXPECT_FALSE(sink_->MoveTo(20, 20));
   EXPECT_FALSE(sink_->SetButton(PointerButton::Left, true));
   EXPECT_EQ(said_, std::vector<std::string>{texts::kSessionClosed});
@@ -349,12 +355,7 @@ TEST_F(PortalRouteTest, APortalThatNamesItsOwnPathsIsFollowed) {
   ASSERT_EQ(notifications.size(), 1);
   const QString session = QStringLiteral("/org/freedesktop/portal/desktop/session/legacy");
   EXPECT_EQ(notifications.at(0).toArray().at(1).toArray().at(0).toString(), session);
-  Bus().call(QDBusMessage::createMethodCall(kPortal,
-                                            QStringLiteral("/org/freedesktop/portal/desktop"),
-                                            kStandInControl, QStringLiteral("CloseSession")));
-  std::string why;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_->Ready(&why); }, kPatienceMs));
-  EXPECT_EQ(why, texts::kSessionClosed);
+  ASSERT_NO_FATAL_FAILURE(DesktopClosesTheSession());
 }
 
 TEST_F(PortalRouteTest, AFailingCallIsSaidOnceNotAtEveryMove) {
