@@ -302,6 +302,21 @@ TEST_F(ClickStepWindowTest, StepOneAndTheFieldsStayTheRestIsCut) {
   for (const Place& place : places) EXPECT_EQ(Shown(Form2, place.point), place.shown) << place.what;
 }
 
+// The bar is the desktop's, in its own colours: the style fills its trough
+// with a pattern over the window colour, which would have cut every other
+// pixel of it away.
+TEST_F(ClickStepWindowTest, TheScrollBarKeepsItsOwnColoursAndStaysWhole) {
+  const QScrollBar* bar = Form2->ScrollArea()->horizontalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  const QRect area(bar->mapTo(Form2, QPoint(0, 0)), bar->size());
+  int cut = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) cut += !Shown(Form2, {x, y});
+  }
+  EXPECT_EQ(cut, 0) << "of " << area.width() * area.height() << " pixels in " << area.x() << ","
+                    << area.y() << " " << area.width() << "x" << area.height();
+}
+
 TEST_F(ClickStepWindowTest, TheMaskFollowsScrollingAndResizing) {
   // Beyond the design width, step 11's seconds field comes into view.
   const QPoint step11_seconds(265, 26);
