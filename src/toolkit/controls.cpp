@@ -83,6 +83,12 @@ void ApplyTabOrder(QWidget* form) {
   for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
+void KeepDesktopFaceColour(QWidget* control) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Window, ColorToQColor(clBtnFace));
+  control->setPalette(palette);
+}
+
 ColorProperty::ColorProperty(QWidget* widget, QPalette::ColorRole role, TColor initial)
     : widget_(widget), role_(role), color_(initial) {}
 
@@ -123,6 +129,7 @@ void TLabel::FitToCaption() {
 TEdit::TEdit(QWidget* parent, const QString& name, const Placement& placement, const QString& text)
     : QLineEdit(text, parent), color_(this, QPalette::Base, clWindow) {
   PlaceControl(this, name, placement);
+  KeepDesktopFaceColour(this);
   // A field holds any text, however long (a loaded step file's line);
   // QLineEdit would cut it at 32767 characters.
   setMaxLength(std::numeric_limits<int>::max());

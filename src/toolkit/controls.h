@@ -42,6 +42,13 @@ void ApplyTabOrder(QWidget* form);
 // nothing: Qt would announce it to them as a change every time.
 void SetAccessibleName(QWidget* control, const QString& name);
 
+// The desktop draws some parts of its controls in its own face colour
+// (a scroll bar's trough, the inner edge of an edit field's sunken frame),
+// where Qt's style takes the window colour: this keeps them in the face
+// colour whatever colour the form around them takes, so they are never cut
+// away as see-through.
+void KeepDesktopFaceColour(QWidget* control);
+
 // Sets the colour a widget fills its background with (role: Window for
 // containers, Base for edits) unless it already has that colour.
 class ColorProperty {

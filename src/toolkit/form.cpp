@@ -29,18 +29,6 @@ Qt::WindowFlags FlagsFor(const FormDesign& design) {
   return flags;
 }
 
-// A form's scroll bars are the desktop's, drawn in its own colours: the
-// form's colour reaches the controls on it, not the bars around them. The
-// style fills a bar's trough with a pattern over the window colour, which
-// would otherwise turn half its pixels into the see-through key.
-void KeepDesktopColours(QScrollArea* area) {
-  for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(clBtnFace));
-    bar->setPalette(palette);
-  }
-}
-
 }  // namespace
 
 TForm::TForm(const FormDesign& design)
@@ -70,7 +58,9 @@ TForm::TForm(const FormDesign& design)
     client_ = new QWidget;
     client_->setObjectName(QStringLiteral("Client"));
     scroll_area_->setWidget(client_);
-    KeepDesktopColours(scroll_area_);
+    // A form's scroll bars are the desktop's, in its own colours.
+    KeepDesktopFaceColour(scroll_area_->horizontalScrollBar());
+    KeepDesktopFaceColour(scroll_area_->verticalScrollBar());
   }
   if (!design.title_bar_buttons) AskForNoTitleBarButtons(this);
   if (design.outer_size) KeepOuterSize(this, QSize(design.width, design.height));

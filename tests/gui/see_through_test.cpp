@@ -302,19 +302,29 @@ TEST_F(ClickStepWindowTest, StepOneAndTheFieldsStayTheRestIsCut) {
   for (const Place& place : places) EXPECT_EQ(Shown(Form2, place.point), place.shown) << place.what;
 }
 
-// The bar is the desktop's, in its own colours: the style fills its trough
-// with a pattern over the window colour, which would have cut every other
-// pixel of it away.
-TEST_F(ClickStepWindowTest, TheScrollBarKeepsItsOwnColoursAndStaysWhole) {
-  const QScrollBar* bar = Form2->ScrollArea()->horizontalScrollBar();
-  ASSERT_TRUE(bar->isVisible());
-  const QRect area(bar->mapTo(Form2, QPoint(0, 0)), bar->size());
-  int cut = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) cut += !Shown(Form2, {x, y});
+// The scroll bar and the edit fields' sunken frames are the desktop's, in
+// its face colour: the style fills the bar's trough with a pattern over the
+// window colour and draws the frame's inner edge in it, which cut every
+// other pixel of the bar and a line inside every field away.
+TEST_F(ClickStepWindowTest, TheScrollBarAndTheFieldsFramesStayWhole) {
+  struct Control {
+    const char* what;
+    const QWidget* widget;
+  };
+  const Control controls[] = {
+      {"scroll bar", Form2->ScrollArea()->horizontalScrollBar()},
+      {"step 2's seconds field", Form2->Edit(4)},
+      {"step 3's Y field", Form2->Edit(9)},
+  };
+  for (const Control& control : controls) {
+    ASSERT_TRUE(control.widget->isVisible()) << control.what;
+    const QRect area(control.widget->mapTo(Form2, QPoint(0, 0)), control.widget->size());
+    int cut = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) cut += !Shown(Form2, {x, y});
+    }
+    EXPECT_EQ(cut, 0) << control.what << ": of " << area.width() * area.height() << " pixels";
   }
-  EXPECT_EQ(cut, 0) << "of " << area.width() * area.height() << " pixels in " << area.x() << ","
-                    << area.y() << " " << area.width() << "x" << area.height();
 }
 
 TEST_F(ClickStepWindowTest, TheMaskFollowsScrollingAndResizing) {
