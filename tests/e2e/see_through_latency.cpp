@@ -7,7 +7,11 @@
 // requests the server handled before the switch showed (and when the last
 // was read, ms after the click) and those that came later, before the next
 // click. Then the rectangles of each window's shape once ticked, and the
-// X server's CPU time per tick and per untick.
+// X server's CPU time per tick and per untick. Last, with the program
+// ticked once more and then closed, the server's time to cut its windows'
+// final shapes again on windows of this client's own (shape_replay.h): in
+// one request per window and in the program's steps.
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,12 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "shape_replay.h"
 #include "shape_watch.h"
 #include "x_harness.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using e2e::CpuMs;
 
 constexpr uint32_t kDesktop = 0x00C000;
 constexpr int kMainLeft = 819, kMainTop = 515;
@@ -51,21 +57,6 @@ std::vector<uint32_t> Look(e2e::XObserver& observer) {
     pixels.push_back(observer.TakeScreenshot(spot.x, spot.y, 1, 1).At(0, 0));
   }
   return pixels;
-}
-
-// User plus system CPU time of a process, in ms (/proc/PID/stat).
-double CpuMs(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // The fields after the command's closing parenthesis, from the state on.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
-  }
-  return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 
 // The X server this process started: the child of ours called Xvfb.
@@ -186,5 +177,27 @@ int main(int argc, char** argv) {
   std::fputs(rectangles.c_str(), stdout);
   std::printf("X server cpu per tick %.1f ms, per untick %.1f ms\n", server_ms[0] / runs,
               server_ms[1] / runs);
+
+  observer.Click(kOptionsLeft + 8 + 6, kOptionsTop + 16 + 8);
+  if (!e2e::WaitUntil([&] { return Look(observer) == desktop; })) {
+    std::fprintf(stderr, "see-through never showed for the replay\n");
+    return 1;
+  }
+  shapes.Take();
+  std::vector<e2e::ShapedWindow> shaped;
+  for (const auto& [window, name] : names) {
+    const std::optional<e2e::WindowGeometry> geometry = observer.Geometry(window);
+    if (!geometry) return 1;
+    shaped.push_back({*geometry, shapes.Shape(window)});
+  }
+  kill(program.pid(), SIGTERM);
+  program.WaitExit(std::chrono::seconds(5));
+  const e2e::ReplayResult replay = e2e::ReplayCuts(server.display(), xvfb, shaped, 20);
+  for (const auto& [way, figures] :
+       {std::pair{"one request per window", replay.one_request},
+        std::pair{"the program's steps", replay.program_steps}}) {
+    std::printf("server cut alone, %s: median %.1f ms, p95 %.1f ms, X server cpu %.1f ms\n", way,
+                figures.median_ms, figures.p95_ms, figures.server_cpu_ms);
+  }
   return 0;
 }

@@ -60,15 +60,19 @@ std::vector<ShapeChange> ShapeWatch::Take() {
   return std::exchange(changes_, {});
 }
 
-int ShapeWatch::Rectangles(unsigned long window) {
+std::vector<ShapeRectangle> ShapeWatch::Shape(unsigned long window) {
   xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
       connection_->xcb,
       xcb_shape_get_rectangles(connection_->xcb, xcb_window_t(window), XCB_SHAPE_SK_BOUNDING),
       nullptr);
-  if (reply == nullptr) return 0;
-  const int count = int(reply->rectangles_len);
+  std::vector<ShapeRectangle> shape;
+  if (reply == nullptr) return shape;
+  const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
+  for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+    shape.push_back({rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height});
+  }
   std::free(reply);
-  return count;
+  return shape;
 }
 
 }  // namespace e2e

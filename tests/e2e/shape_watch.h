@@ -18,6 +18,10 @@ struct ShapeChange {
   std::chrono::steady_clock::time_point seen;
 };
 
+struct ShapeRectangle {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 class ShapeWatch {
  public:
   explicit ShapeWatch(const std::string& display);  // throws when it cannot connect
@@ -31,7 +35,9 @@ class ShapeWatch {
   // for the server to have handled every request sent before the call.
   std::vector<ShapeChange> Take();
   // The rectangles of the window's bounding shape (1 when unshaped).
-  int Rectangles(unsigned long window);
+  int Rectangles(unsigned long window) { return int(Shape(window).size()); }
+  // The window's bounding shape, from its top-left corner.
+  std::vector<ShapeRectangle> Shape(unsigned long window);
 
  private:
   struct Connection;
