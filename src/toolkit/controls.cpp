@@ -130,6 +130,10 @@ TEdit::TEdit(QWidget* parent, const QString& name, const Placement& placement, c
     : QLineEdit(text, parent), color_(this, QPalette::Base, clWindow) {
   PlaceControl(this, name, placement);
   KeepDesktopFaceColour(this);
+  // At a scale factor the style leaves some of the sunken frame's inner
+  // lines unpainted, where the form would show through: the field fills its
+  // whole rectangle first.
+  setAutoFillBackground(true);
   // A field holds any text, however long (a loaded step file's line);
   // QLineEdit would cut it at 32767 characters.
   setMaxLength(std::numeric_limits<int>::max());

@@ -59,6 +59,11 @@ const Spot kOpaque[] = {
     {"step 1's seconds field", kClicksLeft + 8 + 20, kClicksTop + 16 + 10},
     {"step 1's box", kClicksLeft + 75, kClicksTop + 34},
     {"step 2's seconds field", kClicksLeft + 8 + 20, kClicksTop + 40 + 16 + 10},
+    // Parts of controls the style drew in the form's colour, or left for the
+    // form to show through at a scale factor: they stay solid too.
+    {"inner edge of step 2's seconds field's frame", kClicksLeft + 47, kClicksTop + 66},
+    // (the main window covers the trough but for its last pixels)
+    {"click-step window's scroll bar trough", kClicksLeft + 238, kClicksTop + 444},
     {"options window's seconds limit", kOptionsLeft + 136 + 96 + 45, kOptionsTop + 32 + 10},
 };
 
