@@ -20,13 +20,28 @@
 #include "toolkit/desktop_lost_report.h"
 #include "toolkit/global_key_commands.h"
 #include "toolkit/look.h"
+#include "toolkit/own_window_keys.h"
 #include "toolkit/show_requests.h"
+
+namespace {
+
+void TakePoint() {
+  // The read-out is read afresh, so the step gets exactly what the
+  // "Actual" box shows at the press.
+  Form1->Timer1Timer();
+  Form2->TakePoint(Form1->Edit1->Text(), Form1->Edit2->Text());
+}
+
+}  // namespace
 
 void CreateForms() {
   // The first form made is the main form.
   Form1 = new TForm1;
   Form2 = new TForm2;
   Form3 = new TForm3;
+  // A key of the program's own windows: the user points at the target with
+  // one of them focused; no other program loses F7.
+  toolkit::BindWindowKey(Form1, QKeySequence(Qt::Key_F7), TakePoint);
 }
 
 void DestroyForms() {
@@ -41,16 +56,10 @@ void DestroyForms() {
 namespace {
 
 void ActOnGlobalKey(platform::GlobalKey key) {
-  if (Form1 == nullptr || Form2 == nullptr) return;
+  if (Form1 == nullptr) return;
   switch (key) {
     case platform::GlobalKey::Stop:
       Form1->Button2Click();
-      break;
-    case platform::GlobalKey::TakePoint:
-      // The read-out is read afresh, so the step gets exactly what the
-      // "Actual" box shows at the press.
-      Form1->Timer1Timer();
-      Form2->TakePoint(Form1->Edit1->Text(), Form1->Edit2->Text());
       break;
   }
 }
@@ -102,8 +111,6 @@ int RunProgram(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/clickchain.png")));
   QApplication::setQuitOnLastWindowClosed(false);
   toolkit::ApplyLook(app);
-  // Before the windows: the options window shows which keys another
-  // program holds.
   const auto global_keys = ListenToGlobalKeys();
   try {
     CreateForms();

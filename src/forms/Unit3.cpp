@@ -19,16 +19,14 @@ TForm3* Form3 = nullptr;
 namespace {
 
 // The options' own boxes end at 89 and the hand-on-the-mouse option sits
-// below them; the key line and its notes follow, one 16-pixel row each, and
-// the window grows by the rows it shows.
+// below them; F8's line, F7's line and F8's note follow, one 16-pixel row
+// each, and the window grows by the note's row while it shows.
 constexpr int kHandOptionTop = 94;
 constexpr int kKeyRowsTop = 114;
 constexpr int kKeyRowPitch = 16;
 
-int KeyRows() {
-  int rows = 1;
-  for (platform::GlobalKey key : platform::kGlobalKeys) rows += KeyHeldByAnother(key) ? 1 : 0;
-  return rows;
+int KeyRowsHeight(bool note_shown) {
+  return kKeyRowsTop - 2 + kKeyRowPitch * (note_shown ? 3 : 2);
 }
 
 FormDesign OptionsWindowDesign() {
@@ -38,7 +36,7 @@ FormDesign OptionsWindowDesign() {
   design.left = 463;
   design.top = 95;
   design.width = 297;
-  design.height = kKeyRowsTop - 2 + kKeyRowPitch * KeyRows();
+  design.height = KeyRowsHeight(false);
   return design;
 }
 
@@ -136,18 +134,11 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   Timer3->SetInterval(10);
   CheckBox2 = new TCheckBox(client, "CheckBox2", {8, kHandOptionTop, 281, 17, 3},
                             "Stop when the mouse is moved by hand", false);
-  int top = kKeyRowsTop;
-  Label3 = new TLabel(client, "Label3", {8, top, 130, 13}, "F8: Stop  F7: take point");
-  // A note takes the next row only when its key is held elsewhere.
-  const auto note = [&](const char* name, platform::GlobalKey key, const QString& caption) {
-    const bool held = KeyHeldByAnother(key);
-    if (held) top += kKeyRowPitch;
-    auto* label = new TLabel(client, name, {8, top, 180, 13}, caption);
-    label->setVisible(held);
-    return label;
-  };
-  Label4 = note("Label4", platform::GlobalKey::Stop, "F8 is held by another program too.");
-  Label5 = note("Label5", platform::GlobalKey::TakePoint, "F7 is held by another program too.");
+  Label3 = new TLabel(client, "Label3", {8, kKeyRowsTop, 130, 13}, "F8: Stop (while running)");
+  Label5 = new TLabel(client, "Label5", {8, kKeyRowsTop + kKeyRowPitch, 130, 13}, "F7: take point");
+  Label4 = new TLabel(client, "Label4", {8, kKeyRowsTop + 2 * kKeyRowPitch, 180, 13},
+                      "F8 is held by another program too.");
+  Label4->setVisible(false);
   // On a plain X11 session the route goes unsaid, as before there were others.
   const bool route_said = !platform::DescribeInputRoute().empty();
   Label6 = new TLabel(client, "Label6", {176, kKeyRowsTop, 30, 13}, "Input:");
@@ -207,6 +198,13 @@ void TForm3::Timer1Timer() {
     form->SetTransparentColor(on);
     form->SetColor(on ? clMaroon : clBtnFace);
   }
+}
+
+void TForm3::ShowKeyHold() {
+  const bool held_elsewhere = KeyHeldByAnother(platform::GlobalKey::Stop);
+  if (held_elsewhere == Label4->isVisibleTo(this)) return;
+  Label4->setVisible(held_elsewhere);
+  setFixedHeight(KeyRowsHeight(held_elsewhere));
 }
 
 void TForm3::Timer2Timer() {

@@ -37,8 +37,9 @@ class TForm3 : public toolkit::TForm {
   // the mouse back. Input that programs synthesise, this one's clicks
   // included, does not count.
   toolkit::TCheckBox* CheckBox2;
-  // The keys that work from anywhere, and a note for each that another
-  // program held first (shown only then).
+  // F8, which stops a run from anywhere while one plays, and the note that
+  // another program held it first, shown from the Start that found it so;
+  // F7, which works in the program's own windows.
   toolkit::TLabel* Label3;
   toolkit::TLabel* Label4;
   toolkit::TLabel* Label5;
@@ -46,6 +47,10 @@ class TForm3 : public toolkit::TForm {
   // "portal"), on the key row.
   toolkit::TLabel* Label6;
   toolkit::TLabel* Label7;
+
+  // Shows or hides F8's note as the last Start found the key, growing or
+  // shrinking the window by its row.
+  void ShowKeyHold();
 
   void Timer1Timer();
   void Timer2Timer();

@@ -47,14 +47,13 @@ std::vector<CaptionRow> BuildTable() {
       {Window::Main, "Label11", FooterCaption(true), FooterCaption(false)},
   };
   rows.insert(rows.end(), main_rows.begin(), main_rows.end());
-  // The keys that work from anywhere, at the foot of the options window,
-  // with a note for each key that another program held first.
+  // The program's keys, at the foot of the options window, with the note
+  // that another program held F8 first.
   const std::vector<CaptionRow> key_rows = {
-      {Window::Options, "Label3", "F8: Stop  F7: take point", "F8: Stop  F7: vzít bod"},
+      {Window::Options, "Label3", "F8: Stop (while running)", "F8: Stop (za běhu)"},
       {Window::Options, "Label4", "F8 is held by another program too.",
        "F8 drží také jiný program."},
-      {Window::Options, "Label5", "F7 is held by another program too.",
-       "F7 drží také jiný program."},
+      {Window::Options, "Label5", "F7: take point", "F7: vzít bod"},
   };
   rows.insert(rows.end(), key_rows.begin(), key_rows.end());
   rows.push_back({Window::Options, "CheckBox2", "Stop when the mouse is moved by hand",

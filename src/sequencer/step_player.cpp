@@ -9,6 +9,7 @@
 #include "platform/input_route.h"
 #include "rtl/exception.h"
 #include "rtl/int_conversion.h"
+#include "toolkit/global_key_commands.h"
 
 namespace sequencer {
 
@@ -94,12 +95,17 @@ void Start() {
   Form2->Timer(1)->SetEnabled(true);
   Form1->Timer2->SetEnabled(true);
   Form1->Label8->SetCaption(QStringLiteral("0"));
+  // F8 is the program's only while a run plays; a Start that failed above
+  // left it as it was, with the run that was playing or with none.
+  toolkit::HoldGlobalKeys(true);
+  Form3->ShowKeyHold();
 }
 
 void Stop() {
   for (int n = 1; n <= kSteps; ++n) Form2->Timer(n)->SetEnabled(false);
   Form1->Timer2->SetEnabled(false);
   Form1->Label5->SetCaption(i18n::StopStatus(EnglishInForce()));
+  toolkit::HoldGlobalKeys(false);
 }
 
 bool Playing() {

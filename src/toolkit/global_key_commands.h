@@ -1,6 +1,6 @@
 // The desktop's global keys (platform/global_keys.h) heard in Qt's event
-// loop through a socket notifier: each press runs a command as a button's
-// click does, whichever program has the focus.
+// loop through a socket notifier: while they are held, each press runs a
+// command as a button's click does, whichever program has the focus.
 #pragma once
 
 #include <functional>
@@ -12,14 +12,24 @@ class QObject;
 
 namespace toolkit {
 
-// Runs on_press once for each press of a global key while the returned
-// object lives, as a user's command: what it throws goes to the error box.
-// Says once on standard error which key another program holds, or why no
-// key is heard; null then. Needs a running application.
+// Opens the keys for as long as the returned object lives, without taking
+// any: while HoldGlobalKeys(true) is in force, runs on_press once for each
+// press, as a user's command (what it throws goes to the error box). Says
+// once on standard error why no key is heard; null then. Needs a running
+// application.
 std::unique_ptr<QObject> HearGlobalKeys(std::function<void(platform::GlobalKey)> on_press);
 
-// Whether another program held `key` when the keys were opened, so that
-// it hears the key too; false while no keys are heard.
+// Takes the keys from other programs (true) or gives them back (false);
+// the value already in force does nothing, and so does either while no
+// keys are heard. Says on standard error when a take finds a key another
+// program holds.
+void HoldGlobalKeys(bool hold);
+
+// Whether the keys are held now.
+bool GlobalKeysHeld();
+
+// Whether the last take found `key` held by another program, which then
+// hears it too; false while no keys are heard or none were taken yet.
 bool KeyHeldByAnother(platform::GlobalKey key);
 
 }  // namespace toolkit

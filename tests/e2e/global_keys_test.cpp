@@ -1,8 +1,10 @@
-// F8 and F7 pressed through XTest by another client while that client's
-// window has the keyboard focus: F8 stops a run as the Stop button does,
-// once per press, lock keys on or not, also when another program grabbed
-// F8 first; F7 puts the pointer's point into the focused step. While the
-// program holds the keys, the focused program never gets them.
+// F8 and F7 pressed through XTest on a real X server while another client's
+// window has the keyboard focus. While nothing plays both reach that program
+// and change nothing here. F8 is taken for a run: it stops it as the Stop
+// button does, once per press, lock keys on or not, also when another
+// program grabbed it first; it is given back at Stop, at autostop and is
+// never taken by a Start that fails. F7 fills the focused step only while
+// one of the program's windows has the focus.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -17,6 +19,7 @@
 #include "forms/Unit3.h"
 #include "in_process.h"
 #include "screen_layout.h"
+#include "sequencer/step_player.h"
 #include "toolkit/application.h"
 #include "toolkit/global_key_commands.h"
 #include "x_harness.h"
@@ -33,13 +36,6 @@ constexpr int kClickX = 100, kClickY = 100;
 
 bool Soon(const std::function<bool()>& condition) {
   return QTest::qWaitFor(condition, kHangMs);
-}
-
-bool AnyStepTimerEnabled() {
-  for (int n = 1; n <= TForm2::kSteps; ++n) {
-    if (Form2->Timer(n)->Enabled()) return true;
-  }
-  return false;
 }
 
 class GlobalKeysTest : public ::testing::Test {
@@ -65,19 +61,18 @@ class GlobalKeysTest : public ::testing::Test {
     focused.emplace(e2e::InProcessServer().display(), 300, 250);
   }
 
-  // The focused program gets every other key, but not F7 or F8: "a" comes,
-  // and so would the keys pressed before it.
-  void ExpectTheFocusedProgramGotNoneOfOurKeys() {
+  // Presses `key`, then "a", and waits until "a" has reached the focused
+  // program: whether `key` reached it too is then settled. Counts `key`.
+  long PressAndCountAtTheFocusedProgram(const std::string& key) {
+    observer.PressKeys(key);
     observer.PressKeys("a");
-    std::vector<std::string> presses;
-    ASSERT_TRUE(Soon([&] {
-      presses = focused->Presses(Milliseconds(0));
-      return std::find(presses.begin(), presses.end(), "a") != presses.end();
-    })) << "the other program does not have the focus";
-    for (const char* ours : {"F7", "F8"}) {
-      EXPECT_EQ(std::count(presses.begin(), presses.end(), ours), 0)
-          << ours << " reached the program that has the focus";
-    }
+    const long before = std::count(seen.begin(), seen.end(), "a");
+    const bool came = Soon([&] {
+      seen = focused->Presses(Milliseconds(0));
+      return std::count(seen.begin(), seen.end(), "a") > before;
+    });
+    EXPECT_TRUE(came) << "the other program does not have the focus";
+    return std::count(seen.begin(), seen.end(), key);
   }
 
   // Step 1 alone, at (kClickX, kClickY), once a second: a wait of 0 would
@@ -105,7 +100,7 @@ class GlobalKeysTest : public ::testing::Test {
   void ExpectNoPressAfterStop() {
     ASSERT_TRUE(Soon([] { return Form1->Label5->Caption() == "Clicks Stoped"; }))
         << "F8 never stopped the run";
-    EXPECT_FALSE(AnyStepTimerEnabled());
+    EXPECT_FALSE(sequencer::Playing());
     EXPECT_FALSE(Form1->Timer2->Enabled());
     QTest::qWait(100);
     const size_t stopped_at = Presses();
@@ -113,14 +108,38 @@ class GlobalKeysTest : public ::testing::Test {
     EXPECT_EQ(Presses(), stopped_at) << "a press after Stop";
   }
 
+  // F8 now belongs to the focused program again, and does nothing here.
+  void ExpectF8GivenBack() {
+    Form1->Label5->SetCaption("after");
+    const long before = std::count(seen.begin(), seen.end(), "F8");
+    EXPECT_EQ(PressAndCountAtTheFocusedProgram("F8"), before + 1) << "F8 was not given back";
+    QTest::qWait(50);
+    EXPECT_EQ(Form1->Label5->Caption(), "after") << "F8 acted while nothing played";
+  }
+
   e2e::XRecorder recorder{e2e::InProcessServer().display()};
   e2e::XObserver observer{e2e::InProcessServer().display()};
   std::unique_ptr<QObject> keys;
   std::optional<e2e::XKeyReceiver> focused;
+  std::vector<std::string> seen;  // every key the focused program got so far
   bool num_lock_on = false;
 };
 
-TEST_F(GlobalKeysTest, F8StopsARunningTableWhileAnotherProgramHasTheFocus) {
+TEST_F(GlobalKeysTest, WhileNothingPlaysF7AndF8ReachTheFocusedProgramAndChangeNothingHere) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  observer.MovePointer(321, 654);
+  EXPECT_EQ(PressAndCountAtTheFocusedProgram("F8"), 1);
+  EXPECT_EQ(PressAndCountAtTheFocusedProgram("F7"), 1);
+  QTest::qWait(100);
+  EXPECT_EQ(Form1->Label5->Caption(), "READY");
+  for (int n = 1; n <= TForm2::kSteps; ++n) {
+    ASSERT_EQ(Form2->StepAt(n).X->Text(), "0") << n;
+    ASSERT_EQ(Form2->StepAt(n).Y->Text(), "0") << n;
+  }
+  EXPECT_EQ(Presses(), 0u);
+}
+
+TEST_F(GlobalKeysTest, F8StopsARunWithAnyLockKeysAndIsGivenBackAtStop) {
   for (const bool num_lock : {false, true}) {
     SCOPED_TRACE(num_lock ? "NumLock on" : "NumLock off");
     if (num_lock) {
@@ -131,10 +150,32 @@ TEST_F(GlobalKeysTest, F8StopsARunningTableWhileAnotherProgramHasTheFocus) {
     ASSERT_NO_FATAL_FAILURE(StartRun());
     observer.PressKeys("F8");
     ExpectNoPressAfterStop();
-    ExpectTheFocusedProgramGotNoneOfOurKeys();
+    EXPECT_EQ(PressAndCountAtTheFocusedProgram("b"), 1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "F8"), 0)
+        << "the run's F8 reached the focused program";
+    ExpectF8GivenBack();
     DestroyForms();
     keys.reset();
+    seen.clear();
   }
+}
+
+TEST_F(GlobalKeysTest, F8IsGivenBackAtAutostopAndNeverTakenByAFailedStart) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Form3->Edit2->SetText("2");
+  Form3->RadioButton4->SetChecked(true);
+  ASSERT_NO_FATAL_FAILURE(StartRun());
+  ASSERT_TRUE(Soon([] { return !sequencer::Playing(); })) << "no autostop";
+  // The watcher clicks Stop at every tick while the limit is met.
+  Form3->RadioButton5->SetChecked(true);
+  ExpectF8GivenBack();
+
+  Form2->StepAt(2).Seconds->SetText("zz");
+  Form1->Button1->Click();
+  ASSERT_FALSE(sequencer::Playing());
+  // The error box may have taken the focus as it came up.
+  observer.Focus(focused->window());
+  ExpectF8GivenBack();
 }
 
 TEST_F(GlobalKeysTest, AHeldF8StopsOnceAndStartsNothing) {
@@ -151,30 +192,17 @@ TEST_F(GlobalKeysTest, AHeldF8StopsOnceAndStartsNothing) {
   observer.KeyUp("F8");
   QTest::qWait(200);
   EXPECT_EQ(Form1->Label5->Caption(), "held") << "a repeat of F8 acted again";
-  EXPECT_FALSE(AnyStepTimerEnabled());
+  EXPECT_FALSE(sequencer::Playing());
   EXPECT_LE(Presses(), stopped_at + 1) << "something started again";
-  ExpectTheFocusedProgramGotNoneOfOurKeys();
 }
 
-TEST_F(GlobalKeysTest, F8WhileIdleChangesOnlyTheStatus) {
-  ASSERT_NO_FATAL_FAILURE(Open());
-  Form1->Label8->SetCaption("7");
-  Form1->Label10->SetCaption("9");
-  observer.PressKeys("F8");
-  ASSERT_TRUE(Soon([] { return Form1->Label5->Caption() == "Clicks Stoped"; }));
-  EXPECT_EQ(Form1->Label8->Caption(), "7");
-  EXPECT_EQ(Form1->Label10->Caption(), "9");
-  EXPECT_FALSE(AnyStepTimerEnabled());
-  EXPECT_FALSE(Form1->Timer2->Enabled());
-  EXPECT_EQ(Presses(), 0u);
-}
-
-TEST_F(GlobalKeysTest, F7FillsTheFocusedStepWithThePointersPointAndFocusesTheNextWait) {
+TEST_F(GlobalKeysTest, F7FillsTheFocusedStepOnlyWhileTheProgramHasTheFocus) {
   ASSERT_NO_FATAL_FAILURE(Open());
   const e2e::layout::Point wait3 = e2e::layout::SecondsField(3);
   observer.Click(wait3.x, wait3.y);
   ASSERT_TRUE(Soon([] { return Form2->FocusedStep() == 3; }));
-  observer.Focus(focused->window());
+  observer.Focus(Form2->winId());
+  ASSERT_TRUE(Soon([] { return Form2->isActiveWindow(); }));
 
   const std::pair<int, int> points[] = {{321, 654}, {12, 1000}};
   for (int i = 0; i < 2; ++i) {
@@ -191,17 +219,24 @@ TEST_F(GlobalKeysTest, F7FillsTheFocusedStepWithThePointersPointAndFocusesTheNex
     EXPECT_EQ(Form1->Edit2->Text(), step.Y->Text());
     EXPECT_EQ(Form2->focusWidget(), Form2->StepAt(4 + i).Seconds);
   }
-  ExpectTheFocusedProgramGotNoneOfOurKeys();
+
+  observer.Focus(focused->window());
+  ASSERT_TRUE(Soon([] { return !Form2->isActiveWindow(); }));
+  observer.MovePointer(500, 600);
+  EXPECT_EQ(PressAndCountAtTheFocusedProgram("F7"), 1);
+  QTest::qWait(100);
+  EXPECT_EQ(Form2->StepAt(5).X->Text(), "0") << "F7 acted in another program";
+  EXPECT_EQ(Form2->StepAt(5).Y->Text(), "0");
 }
 
 TEST_F(GlobalKeysTest, F8GrabbedFirstByAnotherProgramStillStopsTheRunAndIsNoted) {
   ASSERT_TRUE(observer.GrabKey("F8"));
   ASSERT_NO_FATAL_FAILURE(Open());
-  EXPECT_TRUE(toolkit::KeyHeldByAnother(GlobalKey::Stop));
-  EXPECT_FALSE(toolkit::KeyHeldByAnother(GlobalKey::TakePoint));
-  EXPECT_TRUE(Form3->Label4->isVisibleTo(Form3));
-  EXPECT_FALSE(Form3->Label5->isVisibleTo(Form3));
+  EXPECT_FALSE(toolkit::KeyHeldByAnother(GlobalKey::Stop)) << "nothing is taken before a run";
+  EXPECT_FALSE(Form3->Label4->isVisibleTo(Form3));
   ASSERT_NO_FATAL_FAILURE(StartRun());
+  EXPECT_TRUE(toolkit::KeyHeldByAnother(GlobalKey::Stop));
+  EXPECT_TRUE(Form3->Label4->isVisibleTo(Form3));
   observer.PressKeys("F8");
   ExpectNoPressAfterStop();
 }

@@ -64,9 +64,9 @@ TEST_F(ProgramTest, OptionsWindowAppearsOnlyWhenSpecialOptionsIsClicked) {
   const auto options = observer.Geometry(observer.maps()[2].window);
   ASSERT_TRUE(options);
   // The options' 92 rows, the 20 of the hand-on-the-mouse option and the 16
-  // of the global keys' line at the foot.
+  // of each of the two key lines at the foot.
   EXPECT_EQ(std::tie(options->x, options->y, options->width, options->height),
-            std::make_tuple(463, 95, 297, 92 + 20 + 16));
+            std::make_tuple(463, 95, 297, 92 + 20 + 2 * 16));
 }
 
 TEST_F(ProgramTest, TheClickStepWindowRefusesToCloseAndClosingTheMainWindowEndsTheProgram) {

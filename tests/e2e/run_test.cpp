@@ -184,7 +184,7 @@ TEST_F(RunTest, AnEmptyClickDelayShowsOneErrorBoxAndStopStillWorksAfterOk) {
   EXPECT_EQ(observer.PointerPosition(), std::pair(5, 5)) << "the step still runs after Stop";
 }
 
-// Another program grabbed F8 before clickchain started: clickchain says so
+// Another program grabbed F8 before the run started: clickchain says so
 // and still stops its run on F8, pressed while that program's window has
 // the focus.
 class F8HeldElsewhereTest : public RunTest {

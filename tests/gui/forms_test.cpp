@@ -43,8 +43,8 @@ TEST_F(FormsTest, WindowsStartAtTheirDesignPlacesAndStates) {
   EXPECT_EQ(QRect(Form1->pos(), Form1->size()), QRect(819, 515, 185, 224));
   EXPECT_EQ(QRect(Form2->pos(), Form2->size()), QRect(768, 87, 256, 452));
   // The options window is taller than its option boxes by the
-  // hand-on-the-mouse option's row and the keys' line at its foot.
-  EXPECT_EQ(QRect(Form3->pos(), Form3->size()), QRect(463, 95, 297, 92 + 20 + 16));
+  // hand-on-the-mouse option's row and the two key lines at its foot.
+  EXPECT_EQ(QRect(Form3->pos(), Form3->size()), QRect(463, 95, 297, 92 + 20 + 2 * 16));
   EXPECT_TRUE(Form1->isVisible());
   EXPECT_TRUE(Form2->isVisible());
   EXPECT_FALSE(Form3->isVisible());

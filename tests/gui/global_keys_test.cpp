@@ -1,6 +1,8 @@
-// F7 and F8 pressed on the recording desktop: which step F7 fills and where
-// the focus goes next, F8 as the Stop button, and the options window's key
-// line with a note for each key another program holds.
+// F8 and F7 on the recording desktop. F8 is the program's only while a run
+// plays: taken at Start, given back however the run ends, and untouched by a
+// Start that fails; while it is taken it is the Stop button. F7 works in the
+// program's own windows: which step it fills and where the focus goes next.
+// The options window's key lines and F8's note.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "forms/Unit3.h"
 #include "forms_fixture.h"
 #include "platform/recording/recording.h"
+#include "sequencer/step_player.h"
 #include "toolkit/application.h"
 
 namespace {
@@ -30,18 +33,134 @@ class GlobalKeysTest : public ::testing::Test {
     recording::Reset();
   }
   // As the program starts: the keys, then the windows.
-  void Start(KeyHold stop = KeyHold::Grabbed, KeyHold take_point = KeyHold::Grabbed) {
+  void Open(KeyHold stop = KeyHold::Grabbed) {
     recording::Reset();
     recording::SetGlobalKeysAvailable(true);
     recording::SetKeyHold(GlobalKey::Stop, stop);
-    recording::SetKeyHold(GlobalKey::TakePoint, take_point);
     keys = ListenToGlobalKeys();
     ASSERT_TRUE(keys);
     CreateForms();
+    Form1->show();
+  }
+  // Step 1 alone, played once at once (a wait of 0 does not come round).
+  static void StartQuickRun() {
+    Form2->StepAt(1).Seconds->SetText("0");
+    Form1->Edit4->SetText("1");
+    Form1->Button1->Click();
+    ASSERT_TRUE(Form2->Timer(1)->Enabled());
   }
 
   std::unique_ptr<QObject> keys;
 };
+
+TEST_F(GlobalKeysTest, WhileNothingPlaysF8IsLeftToTheFocusedProgram) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_FALSE(recording::GlobalKeysTaken());
+  EXPECT_FALSE(recording::PressGlobalKey(GlobalKey::Stop)) << "F8 was taken while idle";
+  QTest::qWait(50);
+  EXPECT_EQ(Form1->Label5->Caption(), "READY");
+}
+
+struct RunEndCase {
+  const char* name;
+  void (*end)();
+};
+
+class RunEndTest : public GlobalKeysTest, public ::testing::WithParamInterface<RunEndCase> {};
+
+// However the run ends, F8 goes back; only while the run played was it the
+// program's, and there it was the Stop button.
+TEST_P(RunEndTest, F8IsTakenAtStartAndGivenBackWhenTheRunEnds) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(StartQuickRun());
+  EXPECT_TRUE(recording::GlobalKeysTaken());
+  GetParam().end();
+  ASSERT_SOON(!sequencer::Playing());
+  EXPECT_EQ(Form1->Label5->Caption(), "Clicks Stoped");
+  EXPECT_FALSE(recording::GlobalKeysTaken());
+  // The watcher clicks Stop at every tick while a limit is met.
+  Form3->RadioButton5->SetChecked(true);
+  Form1->Label5->SetCaption("after");
+  EXPECT_FALSE(recording::PressGlobalKey(GlobalKey::Stop));
+  QTest::qWait(50);
+  EXPECT_EQ(Form1->Label5->Caption(), "after");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunEndTest,
+    ::testing::Values(RunEndCase{"StopButton", [] { Form1->Button2->Click(); }},
+                      RunEndCase{"F8",
+                                 [] { ASSERT_TRUE(recording::PressGlobalKey(GlobalKey::Stop)); }},
+                      RunEndCase{"Autostop",
+                                 [] {
+                                   Form3->Edit2->SetText("1");
+                                   Form3->RadioButton4->SetChecked(true);
+                                 }}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(GlobalKeysTest, AStartThatFailsLeavesF8AsItWas) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Form2->StepAt(5).Seconds->SetText("zz");
+  Form1->Button1->Click();
+  EXPECT_FALSE(Form2->Timer(1)->Enabled());
+  EXPECT_FALSE(recording::GlobalKeysTaken()) << "a Start that played nothing took F8";
+
+  Form2->StepAt(5).Seconds->SetText("0");
+  ASSERT_NO_FATAL_FAILURE(StartQuickRun());
+  Form2->StepAt(5).Seconds->SetText("zz");
+  Form1->Button1->Click();
+  EXPECT_TRUE(recording::GlobalKeysTaken()) << "the run plays on without its Stop key";
+  ASSERT_TRUE(recording::PressGlobalKey(GlobalKey::Stop));
+  ASSERT_SOON(!recording::GlobalKeysTaken());
+}
+
+// F8's note: from the Start that found the key held by another program, in
+// the row below F7's, the window growing by that row; gone again from the
+// Start that took it alone.
+TEST_F(GlobalKeysTest, F8HeldByAnotherProgramIsNotedFromTheStartThatFoundIt) {
+  ASSERT_NO_FATAL_FAILURE(Open(KeyHold::HeldByAnother));
+  EXPECT_FALSE(Form3->Label4->isVisibleTo(Form3)) << "nothing is known before a run";
+  EXPECT_EQ(Form3->size(), QSize(297, 144));
+
+  ASSERT_NO_FATAL_FAILURE(StartQuickRun());
+  EXPECT_TRUE(Form3->Label4->isVisibleTo(Form3));
+  EXPECT_EQ(Form3->Label4->y(), 146);
+  EXPECT_EQ(Form3->size(), QSize(297, 160));
+  ASSERT_TRUE(recording::PressGlobalKey(GlobalKey::Stop)) << "still heard";
+  ASSERT_SOON(!recording::GlobalKeysTaken());
+  EXPECT_TRUE(Form3->Label4->isVisibleTo(Form3)) << "the last Start's finding stays";
+
+  recording::SetKeyHold(GlobalKey::Stop, KeyHold::Grabbed);
+  ASSERT_NO_FATAL_FAILURE(StartQuickRun());
+  EXPECT_FALSE(Form3->Label4->isVisibleTo(Form3));
+  EXPECT_EQ(Form3->size(), QSize(297, 144));
+}
+
+TEST_F(GlobalKeysTest, TheKeyLinesSayWhenEachKeyWorksInBothLanguages) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Form3->GroupBox4->geometry(), QRect(136, 0, 161, 89));
+  EXPECT_EQ(Form3->GroupBox3->geometry(), QRect(0, 48, 137, 41));
+  EXPECT_EQ(Form3->Label3->y(), 114);
+  EXPECT_EQ(Form3->Label5->y(), 130);
+  const struct {
+    QRadioButton* language;
+    const char *f8, *f7, *note;
+  } languages[] = {
+      {Form3->RadioButton2, "F8: Stop (za běhu)", "F7: vzít bod", "F8 drží také jiný program."},
+      {Form3->RadioButton1, "F8: Stop (while running)", "F7: take point",
+       "F8 is held by another program too."},
+  };
+  for (const auto& l : languages) {
+    static_cast<toolkit::TRadioButton*>(l.language)->SetChecked(true);
+    Form3->Timer2Timer();
+    EXPECT_EQ(Form3->Label3->Caption(), QString::fromUtf8(l.f8));
+    EXPECT_EQ(Form3->Label5->Caption(), QString::fromUtf8(l.f7));
+    EXPECT_EQ(Form3->Label4->Caption(), QString::fromUtf8(l.note));
+    for (toolkit::TLabel* line : {Form3->Label3, Form3->Label5}) {
+      EXPECT_LE(line->geometry().bottom(), Form3->height() - 1);
+    }
+  }
+}
 
 struct TakePointCase {
   const char* name;
@@ -53,16 +172,20 @@ struct TakePointCase {
 
 class TakePointTest : public GlobalKeysTest, public ::testing::WithParamInterface<TakePointCase> {};
 
-TEST_P(TakePointTest, FillsTheFocusedStepWithTheReadoutAndFocusesTheNextWait) {
+TEST_P(TakePointTest, F7InTheProgramsWindowsFillsTheFocusedStepAndFocusesTheNextWait) {
   const TakePointCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Form2->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form2));
+  QWidget* target = Form2;
   if (c.focused_step > 0) {
     const TForm2::Step& step = Form2->StepAt(c.focused_step);
     QWidget* fields[] = {step.Seconds, step.X, step.Y, step.Right};
-    fields[c.field]->setFocus();
+    target = fields[c.field];
+    target->setFocus();
   }
   recording::SetPointer(-5, 1203);
-  ASSERT_TRUE(recording::PressGlobalKey(GlobalKey::TakePoint));
+  QTest::keyClick(target, Qt::Key_F7);
   ASSERT_SOON_EQ(Form2->StepAt(c.filled_step).X->Text(), QString("-5"));
   EXPECT_EQ(Form2->StepAt(c.filled_step).Y->Text(), "1203");
   EXPECT_EQ(Form1->Edit1->Text(), "-5") << "the Actual box shows the same point";
@@ -83,61 +206,26 @@ INSTANTIATE_TEST_SUITE_P(Focus, TakePointTest,
                                            TakePointCase{"Step40Y", 40, 2, 40, 1}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(GlobalKeysTest, F8IsTheStopButtonOncePerPress) {
-  ASSERT_NO_FATAL_FAILURE(Start());
-  Form2->StepAt(1).Seconds->SetText("100");
-  Form1->Button1->Click();
-  ASSERT_TRUE(Form2->Timer(1)->Enabled());
-  ASSERT_TRUE(recording::PressGlobalKey(GlobalKey::Stop));
-  ASSERT_SOON_EQ(Form1->Label5->Caption(), QString("Clicks Stoped"));
-  EXPECT_FALSE(Form2->Timer(1)->Enabled());
-  EXPECT_FALSE(Form1->Timer2->Enabled());
-  EXPECT_TRUE(recording::Calls().empty());
-}
-
-struct HoldCase {
-  const char* name;
-  KeyHold stop, take_point;
-  bool stop_note, take_point_note;
-};
-
-class KeyLineTest : public GlobalKeysTest, public ::testing::WithParamInterface<HoldCase> {};
-
-// The options keep their places; the key line and the notes shown fill the
-// rows below them and the hand-on-the-mouse option, and the window grows by
-// those rows only.
-TEST_P(KeyLineTest, NamesTheKeysAndNotesEachKeyAnotherProgramHolds) {
-  const HoldCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(Start(c.stop, c.take_point));
-  const int notes = int(c.stop_note) + int(c.take_point_note);
-  EXPECT_EQ(Form3->size(), QSize(297, 112 + 16 * (1 + notes)));
-  EXPECT_EQ(Form3->GroupBox4->geometry(), QRect(136, 0, 161, 89));
-  EXPECT_EQ(Form3->GroupBox3->geometry(), QRect(0, 48, 137, 41));
-  EXPECT_EQ(Form3->Label3->Caption(), "F8: Stop  F7: take point");
-  EXPECT_EQ(Form3->Label3->y(), 114);
-  EXPECT_EQ(Form3->Label4->isVisibleTo(Form3), c.stop_note);
-  EXPECT_EQ(Form3->Label5->isVisibleTo(Form3), c.take_point_note);
-  int row = 1;
-  for (toolkit::TLabel* note : {Form3->Label4, Form3->Label5}) {
-    if (!note->isVisibleTo(Form3)) continue;
-    EXPECT_EQ(note->y(), 114 + 16 * row++) << note->objectName().toStdString();
-    EXPECT_LE(note->geometry().bottom(), Form3->height() - 1);
+// F7 in the main or the options window fills the step the click-step window
+// last had focused; a held F7's repeats fill no further steps.
+TEST_F(GlobalKeysTest, F7InAnyOfTheProgramsWindowsOncePerPress) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Form2->StepAt(4).X->setFocus();
+  Form3->show();
+  for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form3)}) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    recording::SetPointer(window == Form1 ? 11 : 33, 22);
+    const int step = Form2->FocusedStep();
+    QTest::keyPress(window, Qt::Key_F7);
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      QTest::simulateEvent(window, true, Qt::Key_F7, Qt::NoModifier, QString(), true);
+    }
+    QTest::keyRelease(window, Qt::Key_F7);
+    ASSERT_SOON_EQ(Form2->StepAt(step).X->Text(), QString::number(window == Form1 ? 11 : 33));
+    EXPECT_EQ(Form2->FocusedStep(), step + 1);
   }
-
-  Form3->RadioButton2->SetChecked(true);
-  Form3->Timer2Timer();
-  EXPECT_EQ(Form3->Label3->Caption(), "F8: Stop  F7: vzít bod");
-  EXPECT_EQ(Form3->Label4->Caption(), "F8 drží také jiný program.");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Holds, KeyLineTest,
-    ::testing::Values(
-        HoldCase{"BothOurs", KeyHold::Grabbed, KeyHold::Grabbed, false, false},
-        HoldCase{"F8Elsewhere", KeyHold::HeldByAnother, KeyHold::Grabbed, true, false},
-        HoldCase{"F7Elsewhere", KeyHold::Grabbed, KeyHold::HeldByAnother, false, true},
-        HoldCase{"BothElsewhere", KeyHold::HeldByAnother, KeyHold::HeldByAnother, true, true}),
-    [](const auto& info) { return info.param.name; });
 
 TEST_F(GlobalKeysTest, TheDiagnosticSwitchLeavesTheKeysOff) {
   recording::SetGlobalKeysAvailable(true);
@@ -145,8 +233,9 @@ TEST_F(GlobalKeysTest, TheDiagnosticSwitchLeavesTheKeysOff) {
   keys = ListenToGlobalKeys();
   unsetenv("CLICKCHAIN_NO_GLOBAL_KEYS");
   EXPECT_FALSE(keys);
-  EXPECT_FALSE(recording::PressGlobalKey(GlobalKey::Stop)) << "the keys were opened";
   CreateForms();
+  ASSERT_NO_FATAL_FAILURE(StartQuickRun());
+  EXPECT_FALSE(recording::GlobalKeysTaken()) << "the keys were opened";
 }
 
 // Off a plain X11 session the key row also names the way the clicks take;

@@ -1,6 +1,7 @@
 // Recording back end of the global keys: the test says whether the desktop
 // has them and which ones another program holds, and presses them; presses
-// arrive through a real descriptor as the desktop's would.
+// made while the keys are taken arrive through a real descriptor as the
+// desktop's would, others go to the focused program.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -46,7 +47,18 @@ class RecordingKeys : public GlobalKeys {
     waiting_.clear();
   }
 
-  KeyHold Hold(GlobalKey key) const override { return TheKeysState().holds[size_t(key)]; }
+  void Take() override {
+    if (taken_) return;
+    taken_ = true;
+    holds_ = TheKeysState().holds;
+  }
+  void GiveBack() override {
+    taken_ = false;
+    waiting_.clear();
+  }
+  bool Taken() const { return taken_; }
+
+  KeyHold Hold(GlobalKey key) const override { return holds_[size_t(key)]; }
 
   void Press(GlobalKey key) {
     waiting_.push_back(key);
@@ -57,6 +69,8 @@ class RecordingKeys : public GlobalKeys {
  private:
   int pipe_[2] = {-1, -1};
   std::vector<GlobalKey> waiting_;
+  bool taken_ = false;
+  std::array<KeyHold, kGlobalKeys.size()> holds_{};
 };
 
 }  // namespace
@@ -69,9 +83,14 @@ void SetKeyHold(GlobalKey key, KeyHold hold) {
   TheKeysState().holds[size_t(key)] = hold;
 }
 
+bool GlobalKeysTaken() {
+  const RecordingKeys* keys = TheKeysState().open;
+  return keys != nullptr && keys->Taken();
+}
+
 bool PressGlobalKey(GlobalKey key) {
   RecordingKeys* keys = TheKeysState().open;
-  if (keys == nullptr) return false;
+  if (keys == nullptr || !keys->Taken()) return false;
   keys->Press(key);
   return true;
 }

@@ -71,10 +71,12 @@ void ResetListener();
 
 // Whether OpenGlobalKeys gives keys: not until a test asks for them.
 void SetGlobalKeysAvailable(bool available);
-// What the keys opened from now on say of `key`: Grabbed until set.
+// What the keys say of `key` when they are next taken: Grabbed until set.
 void SetKeyHold(GlobalKey key, KeyHold hold);
-// A press of `key` on the open keys, which makes their descriptor readable;
-// false when none are open.
+// Whether the open keys are taken now; false when none are open.
+bool GlobalKeysTaken();
+// A press of `key`: on taken keys it makes their descriptor readable;
+// otherwise the focused program gets it, and the answer is false.
 bool PressGlobalKey(GlobalKey key);
 
 // The global-keys half of Reset().

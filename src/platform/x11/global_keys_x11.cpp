@@ -1,8 +1,10 @@
-// X11 back end of the global keys: a passive grab of each key on the root
-// window, with every combination of the lock modifiers, so that the focused
-// program no longer receives it; and XInput 2 raw key events on the same
-// connection, which reach a root listener whatever client holds the grab,
-// so a key another program grabbed first is still heard.
+// X11 back end of the global keys: while the keys are taken, a passive grab
+// of each key on the root window, with every combination of the lock
+// modifiers, so that the focused program no longer receives it; and XInput 2
+// raw key events on the same connection, which reach a root listener
+// whatever client holds the grab, so a key another program grabbed first is
+// still heard. While they are given back the connection asks for nothing,
+// and no key press wakes the program.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -20,8 +22,8 @@ namespace {
 using x11::DisplayPtr;
 using x11::ErrorTrap;
 
-KeySym SymbolOf(GlobalKey key) {
-  return key == GlobalKey::Stop ? XK_F8 : XK_F7;
+KeySym SymbolOf(GlobalKey) {
+  return XK_F8;
 }
 
 // The modifier bit a key sits on in the server's modifier map (NumLock and
@@ -63,12 +65,16 @@ class X11GlobalKeys : public GlobalKeys {
   X11GlobalKeys(DisplayPtr display, int xi_opcode)
       : display_(std::move(display)), xi_opcode_(xi_opcode) {}
 
-  void Grab() {
+  void Take() override {
+    if (taken_) return;
+    taken_ = true;
     Display* display = display_.get();
     const Window root = DefaultRootWindow(display);
+    SelectRawKeys(true);
     const std::set<unsigned int> combinations = LockCombinations(display);
     for (GlobalKey key : kGlobalKeys) {
       KeyState& state = StateOf(key);
+      state = KeyState{};
       state.code = XKeysymToKeycode(display, SymbolOf(key));
       // A keymap without the key: nothing of ours can press it, nor anyone's.
       if (state.code == 0) continue;
@@ -80,17 +86,20 @@ class X11GlobalKeys : public GlobalKeys {
     }
   }
 
-  void Listen() {
+  void GiveBack() override {
+    if (!taken_) return;
+    taken_ = false;
     Display* display = display_.get();
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    XISetMask(bits, XI_RawKeyPress);
-    XISetMask(bits, XI_RawKeyRelease);
-    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
-    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
-    // Repeats of a held key then come as presses without releases between
-    // them, on the core road as on the raw one.
-    XkbSetDetectableAutoRepeat(display, True, nullptr);
-    XFlush(display);
+    for (GlobalKey key : kGlobalKeys) {
+      const KeyState& state = StateOf(key);
+      // Only this connection's grabs go; another client's grab of the key
+      // stays its own.
+      if (state.code != 0) XUngrabKey(display, state.code, AnyModifier, DefaultRootWindow(display));
+    }
+    SelectRawKeys(false);
+    // What the server sent before it saw the release is no press for us.
+    XSync(display, False);
+    DropQueuedEvents();
   }
 
   int FileDescriptor() const override { return ConnectionNumber(display_.get()); }
@@ -103,6 +112,10 @@ class X11GlobalKeys : public GlobalKeys {
   // road each event took.
   void ReadPresses(std::vector<GlobalKey>* presses) override {
     Display* display = display_.get();
+    if (!taken_) {
+      DropQueuedEvents();
+      return;
+    }
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
@@ -127,6 +140,29 @@ class X11GlobalKeys : public GlobalKeys {
   KeyHold Hold(GlobalKey key) const override { return keys_[size_t(key)].hold; }
 
  private:
+  void SelectRawKeys(bool on) {
+    Display* display = display_.get();
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on) {
+      XISetMask(bits, XI_RawKeyPress);
+      XISetMask(bits, XI_RawKeyRelease);
+    }
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    XFlush(display);
+  }
+
+  void DropQueuedEvents() {
+    Display* display = display_.get();
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.xcookie.type == GenericEvent && XGetEventData(display, &event.xcookie)) {
+        XFreeEventData(display, &event.xcookie);
+      }
+    }
+  }
+
   struct KeyState {
     KeyCode code = 0;
     KeyHold hold = KeyHold::Grabbed;
@@ -146,6 +182,7 @@ class X11GlobalKeys : public GlobalKeys {
 
   DisplayPtr display_;
   int xi_opcode_;
+  bool taken_ = false;
   std::array<KeyState, kGlobalKeys.size()> keys_{};
 };
 
@@ -165,9 +202,10 @@ std::unique_ptr<GlobalKeys> OpenGlobalKeys(std::string* why_not) {
     if (why_not != nullptr) *why_not = "the X server's XInput is older than 2.2";
     return nullptr;
   }
+  // Repeats of a held key then come as presses without releases between
+  // them, on the core road as on the raw one.
+  XkbSetDetectableAutoRepeat(display.get(), True, nullptr);
   auto keys = std::make_unique<X11GlobalKeys>(std::move(display), opcode);
-  keys->Listen();
-  keys->Grab();
   if (why_not != nullptr) why_not->clear();
   return keys;
 }
