@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <random>
 
+#include "rtl/in_place_rewrite.h"
 #include "rtl/line_reader.h"
 
 namespace rtl {
@@ -112,7 +113,7 @@ QString InOutErrorMessage(int error, bool directory_missing) {
 }
 
 FileCalls FileCalls::System() {
-  return {::read, ::write, ::fsync, ::close, ::rename};
+  return {::read, ::write, ::fsync, ::close, ::rename, ::fallocate};
 }
 
 FileCalls& FileCalls::Current() {
@@ -230,10 +231,14 @@ void TextFileWriter::DiscardTemporary() {
 
 void TextFileWriter::OpenInPlace() {
   // Non-blocking so that a FIFO without a reader fails instead of hanging
-  // the program.
-  out_.fd = open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // the program. Not cut at open: the old lines stay until the new ones
+  // have their room (see Close()).
+  out_.fd = open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (out_.fd < 0) Fail(errno);
   if (fcntl(out_.fd, F_SETFL, 0) != 0) Fail(errno);
+  struct stat st {};
+  if (fstat(out_.fd, &st) != 0) Fail(errno);
+  rewrite_at_close_ = S_ISREG(st.st_mode);
 }
 
 TextFileWriter::Output::~Output() {
@@ -244,7 +249,7 @@ TextFileWriter::Output::~Output() {
 void TextFileWriter::WriteLine(QByteArrayView line) {
   pending_.append(line.data(), size_t(line.size()));
   pending_.append("\r\n");
-  if (pending_.size() >= kWriteChunk) Flush();
+  if (!rewrite_at_close_ && pending_.size() >= kWriteChunk) Flush();
 }
 
 void TextFileWriter::Flush() {
@@ -261,6 +266,10 @@ void TextFileWriter::Flush() {
 }
 
 void TextFileWriter::Close() {
+  if (rewrite_at_close_) {
+    if (const int error = RewriteInPlace(out_.fd, pending_)) Fail(error);
+    pending_.clear();
+  }
   Flush();
   const FileCalls& calls = FileCalls::Current();
   if (out_.temporary.empty()) {

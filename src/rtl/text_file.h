@@ -41,6 +41,7 @@ struct FileCalls {
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
+  int (*fallocate)(int fd, int mode, off_t offset, off_t length);
 
   static FileCalls& Current();
   static FileCalls System();
@@ -69,13 +70,14 @@ class TextFileReader {
 // keeps the file what it was: the lines go to a temporary file beside the
 // target, which Close() flushes to disk and renames over the target in one
 // step, with the target's permissions, owner and group. Where a replace
-// would make it another file, the target is cut to zero length and written
-// in place, as plain writing does (a failure then leaves it cut short): a
-// file with more than one hard link, an owner or group the temporary cannot
-// be given (another user's file, unless the writer is root), a directory in
-// which no file can be created. A symbolic link is written through to the
-// file it names, which keeps its permissions and owner; a target that is not
-// a regular file (a FIFO, a device) is written directly. A file without any
+// would make it another file, the target is written in place: a file with
+// more than one hard link, an owner or group the temporary cannot be given
+// (another user's file, unless the writer is root), a directory in which no
+// file can be created. In place, no byte changes until Close() holds the
+// room for all the lines, so a full disk leaves the file as it was (see
+// in_place_rewrite.h). A symbolic link is written through to the file it
+// names, which keeps its permissions and owner; a target that is not a
+// regular file (a FIFO, a device) is written directly. A file without any
 // write permission bit is read-only here even for root.
 class TextFileWriter {
  public:
@@ -110,6 +112,9 @@ class TextFileWriter {
 
   std::string target_;
   Output out_;
+  // A regular file written in place gets all its lines at Close(), once
+  // their room is held; until then they wait in pending_.
+  bool rewrite_at_close_ = false;
   std::string pending_;
 };
 

@@ -1,22 +1,30 @@
 // Text files at the system-call level: the message chosen for each OS
-// error, the writer's replace-in-one-step with permissions, links and
-// special files, where it writes in place instead, and the failures the file
-// system will not produce on demand (made through the FileCalls seam).
+// error, the writer's replace-in-one-step with permissions, ACLs, extended
+// attributes, links and special files, where it writes in place instead and
+// what a full disk does there, and the failures the file system will not
+// produce on demand (made through the FileCalls seam).
 #include "rtl/text_file.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
+#include <map>
 
 namespace rtl {
 namespace {
@@ -218,6 +226,120 @@ TEST_F(TextFileTest, WriterWritesInPlaceWhereAReplaceWouldMakeAnotherFile) {
     if (c.second_name) {
       EXPECT_EQ(Contents(Path(sub + "/copy.txt")), "new\r\n");
     }
+    EXPECT_EQ(Entries(sub), names);
+  }
+}
+
+// A tmpfs of a few pages of its own, so that a test can fill the disk
+// without touching anyone else's; mounting it needs root.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const QString& path) : path_(QFile::encodeName(path)) {
+    mounted_ = mkdir(path_, 0755) == 0 &&
+               mount("tmpfs", path_, "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0755") == 0;
+    if (!mounted_) error_ = errno;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_, MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  int Error() const { return error_; }
+
+ private:
+  QByteArray path_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+// Writes `path` until the file system has no room left.
+void FillUp(const QString& path) {
+  const int fd = open(QFile::encodeName(path), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  const int error = errno;
+  close(fd);
+  ASSERT_EQ(error, ENOSPC);
+}
+
+// Written in place, the file keeps every old byte until the room for the new
+// ones is held: on a full disk Save fails and the steps are still there.
+// Each in-place case on a filled tmpfs, once where the file system cannot
+// reserve room (then the growth is written first and taken back on failure),
+// and once with shorter lines, which need no room and must leave no old tail.
+TEST_F(TextFileTest, InPlaceWritingOnAFullDiskLeavesTheFileAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs and fill it up";
+  ASSERT_EQ(chmod(QFile::encodeName(dir_.path()), 0755), 0);
+  SmallDisk disk(Path("disk"));
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << strerror(disk.Error())
+                 << "), so no full disk to test on";
+  }
+  enum Saver { kRoot, kUnprivileged };
+  struct Case {
+    const char* name;
+    Saver saver;
+    bool roots_file;
+    mode_t file_mode, dir_mode;
+    bool second_name;
+    bool no_fallocate;
+    bool shorter;
+    int error;
+  };
+  const Case cases[] = {
+      {"file with a second hard link", kRoot, true, 0644, 0755, true, false, false, ENOSPC},
+      {"writable file in a read-only directory", kUnprivileged, false, 0644, 0555, false, false,
+       false, ENOSPC},
+      {"another user's writable file", kUnprivileged, true, 0666, 0755, false, false, false,
+       ENOSPC},
+      {"second hard link, no fallocate on the file system", kRoot, true, 0644, 0755, true, true,
+       false, ENOSPC},
+      {"second hard link, shorter lines", kRoot, true, 0644, 0755, true, false, true, 0},
+  };
+  const QByteArray old_file = QByteArray("old\r\n").repeated(100);
+  // Four pages where the old file takes one.
+  const std::vector<QByteArray> longer(200, QByteArray(60, 'n'));
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uid_t saver_uid = c.saver == kRoot ? 0 : kNobody;
+    const gid_t saver_gid = c.saver == kRoot ? 0 : kNogroup;
+    const QString sub = QString("disk/row%1").arg(++row);
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(sub));
+    const QByteArray directory = QFile::encodeName(Path(sub));
+    const QString path = Path(sub + "/steps.txt");
+    const QByteArray file = QFile::encodeName(path);
+    Put(path, old_file);
+    ASSERT_EQ(chown(directory, saver_uid, saver_gid), 0);
+    ASSERT_EQ(chown(file, c.roots_file ? 0 : saver_uid, c.roots_file ? 0 : saver_gid), 0);
+    ASSERT_EQ(chmod(file, c.file_mode), 0);
+    if (c.second_name) {
+      ASSERT_EQ(link(file, QFile::encodeName(Path(sub + "/copy.txt"))), 0);
+    }
+    const QStringList names = Entries(sub);
+    const struct stat before = StatOf(path);
+    ASSERT_EQ(chmod(directory, c.dir_mode), 0);
+    FillUp(Path("disk/filler"));
+    if (c.no_fallocate) {
+      FileCalls::Current().fallocate = [](int, int, off_t, off_t) {
+        return errno = EOPNOTSUPP, -1;
+      };
+    }
+
+    const std::vector<QByteArray> lines = c.shorter ? std::vector<QByteArray>{"new"} : longer;
+    EXPECT_EQ(SaveAs(saver_uid, saver_gid, [&] { WriteFile(path, lines); }), c.error);
+    FileCalls::Current() = FileCalls::System();
+    ASSERT_EQ(unlink(QFile::encodeName(Path("disk/filler"))), 0);
+    ASSERT_EQ(chmod(directory, 0755), 0);
+    const QByteArray expected = c.shorter ? QByteArray("new\r\n") : old_file;
+    const QByteArray after = Contents(path);
+    EXPECT_EQ(after.size(), expected.size());
+    EXPECT_TRUE(after == expected) << "begins " << after.left(12).toStdString();
+    EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
     EXPECT_EQ(Entries(sub), names);
   }
 }
