@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
 #include <random>
 
+#include "rtl/file_attributes.h"
 #include "rtl/in_place_rewrite.h"
 #include "rtl/line_reader.h"
 
@@ -113,7 +115,7 @@ QString InOutErrorMessage(int error, bool directory_missing) {
 }
 
 FileCalls FileCalls::System() {
-  return {::read, ::write, ::fsync, ::close, ::rename, ::fallocate};
+  return {::read, ::write, ::fsync, ::close, ::rename, ::fallocate, ::fsetxattr};
 }
 
 FileCalls& FileCalls::Current() {
@@ -196,6 +198,11 @@ TextFileWriter::TextFileWriter(const QString& name) : target_(FollowLinks(PathOf
     return;
   }
   if (fchmod(out_.fd, st.st_mode & 07777) != 0) Fail(errno);
+  // Rights the new file would lack, or gain, are kept in place instead.
+  if (CopyExtendedAttributes(target_, out_.fd) != 0) {
+    DiscardTemporary();
+    OpenInPlace();
+  }
 }
 
 int TextFileWriter::CreateTemporary() {

@@ -42,6 +42,7 @@ struct FileCalls {
   int (*close)(int fd);
   int (*rename)(const char* from, const char* to);
   int (*fallocate)(int fd, int mode, off_t offset, off_t length);
+  int (*fsetxattr)(int fd, const char* name, const void* value, size_t size, int flags);
 
   static FileCalls& Current();
   static FileCalls System();
@@ -69,10 +70,11 @@ class TextFileReader {
 // Writes a file so that the previous one survives every failure where that
 // keeps the file what it was: the lines go to a temporary file beside the
 // target, which Close() flushes to disk and renames over the target in one
-// step, with the target's permissions, owner and group. Where a replace
-// would make it another file, the target is written in place: a file with
-// more than one hard link, an owner or group the temporary cannot be given
-// (another user's file, unless the writer is root), a directory in which no
+// step, with the target's permissions, owner, group, ACL and extended
+// attributes. Where a replace would make it another file, the target is
+// written in place: a file with more than one hard link, an owner or group
+// the temporary cannot be given (another user's file, unless the writer is
+// root), extended attributes it cannot be given, a directory in which no
 // file can be created. In place, no byte changes until Close() holds the
 // room for all the lines, so a full disk leaves the file as it was (see
 // in_place_rewrite.h). A symbolic link is written through to the file it

@@ -344,6 +344,124 @@ TEST_F(TextFileTest, InPlaceWritingOnAFullDiskLeavesTheFileAsItWas) {
   }
 }
 
+// Every extended attribute of a file by name, its access ACL
+// (system.posix_acl_access) among them.
+std::map<std::string, std::string> AttributesOf(const QString& path) {
+  const QByteArray file = QFile::encodeName(path);
+  std::string names(size_t(std::max<ssize_t>(listxattr(file, nullptr, 0), 0)), '\0');
+  names.resize(size_t(std::max<ssize_t>(listxattr(file, names.data(), names.size()), 0)));
+  std::map<std::string, std::string> attributes;
+  for (const char* name = names.c_str(); name < names.c_str() + names.size();
+       name += strlen(name) + 1) {
+    std::string value(size_t(std::max<ssize_t>(getxattr(file, name, nullptr, 0), 0)), '\0');
+    EXPECT_EQ(getxattr(file, name, value.data(), value.size()), ssize_t(value.size())) << name;
+    attributes[name] = value;
+  }
+  return attributes;
+}
+
+struct AclEntry {
+  uint16_t tag, perm;
+  uint32_t id = ACL_UNDEFINED_ID;
+};
+
+// An ACL as the kernel stores it in the xattr, entries sorted by tag and id.
+std::string AclValue(std::initializer_list<AclEntry> entries) {
+  const posix_acl_xattr_header header{htole32(POSIX_ACL_XATTR_VERSION)};
+  std::string value(reinterpret_cast<const char*>(&header), sizeof header);
+  for (const AclEntry& e : entries) {
+    const posix_acl_xattr_entry entry{htole16(e.tag), htole16(e.perm), htole32(e.id)};
+    value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+  }
+  return value;
+}
+
+constexpr uint16_t kRw = ACL_READ | ACL_WRITE;
+constexpr uint16_t kRwx = ACL_READ | ACL_WRITE | ACL_EXECUTE;
+
+// A replace makes a new file, which must come out with the old one's ACL and
+// extended attributes, no more and no fewer; where they cannot be given to it
+// the file is written in place, which keeps them.
+TEST_F(TextFileTest, WriterKeepsTheAclAndExtendedAttributes) {
+  // Another user may write it, its group only read it: the mode's group bits
+  // are the mask.
+  const std::string acl = AclValue({{ACL_USER_OBJ, kRw},
+                                    {ACL_USER, kRw, kNobody},
+                                    {ACL_GROUP_OBJ, ACL_READ},
+                                    {ACL_MASK, kRw},
+                                    {ACL_OTHER, 0}});
+  const std::string default_acl = AclValue({{ACL_USER_OBJ, kRwx},
+                                            {ACL_USER, kRw, kNobody},
+                                            {ACL_GROUP_OBJ, ACL_READ | ACL_EXECUTE},
+                                            {ACL_MASK, kRwx},
+                                            {ACL_OTHER, ACL_READ | ACL_EXECUTE}});
+  const QByteArray probe = QFile::encodeName(Path("probe"));
+  Put(Path("probe"), "");
+  const bool acls = setxattr(probe, "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+  const bool user_attributes = setxattr(probe, "user.probe", "1", 1, 0) == 0;
+  ASSERT_EQ(unlink(probe), 0);
+  if (!acls && !user_attributes) {
+    GTEST_SKIP() << "the file system of " << dir_.path().toStdString()
+                 << " takes neither ACLs nor user extended attributes";
+  }
+  struct Case {
+    const char* name;
+    bool acl, note, default_acl_on_directory, copy_refused;
+  };
+  const Case cases[] = {
+      {"ACL", true, false, false, false},
+      {"user xattr", false, true, false, false},
+      {"ACL and user xattr", true, true, false, false},
+      {"no ACL, in a directory with a default ACL", false, false, true, false},
+      {"ACL and user xattr the new file is refused", true, true, false, true},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if ((c.acl || c.default_acl_on_directory) && !acls) {
+      std::cout << "skipped, the file system takes no ACLs: " << c.name << "\n";
+      continue;
+    }
+    if (c.note && !user_attributes) {
+      std::cout << "skipped, the file system takes no user extended attributes: " << c.name << "\n";
+      continue;
+    }
+    const QString sub = QString("row%1").arg(++row);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(sub));
+    const QString path = Path(sub + "/steps.txt");
+    const QByteArray file = QFile::encodeName(path);
+    Put(path, "old\r\n");
+    ASSERT_EQ(chmod(file, 0640), 0);
+    if (c.acl) {
+      ASSERT_EQ(setxattr(file, "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    }
+    if (c.note) {
+      ASSERT_EQ(setxattr(file, "user.note", "keep me", 7, 0), 0);
+    }
+    if (c.default_acl_on_directory) {
+      ASSERT_EQ(setxattr(QFile::encodeName(Path(sub)), "system.posix_acl_default",
+                         default_acl.data(), default_acl.size(), 0),
+                0);
+    }
+    if (c.copy_refused) {
+      FileCalls::Current().fsetxattr = [](int, const char*, const void*, size_t, int) {
+        return errno = EPERM, -1;
+      };
+    }
+    const std::map<std::string, std::string> attributes = AttributesOf(path);
+    const struct stat before = StatOf(path);
+
+    WriteFile(path, {"new"});
+    FileCalls::Current() = FileCalls::System();
+    EXPECT_EQ(Contents(path), "new\r\n");
+    EXPECT_EQ(AttributesOf(path), attributes);
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.copy_refused) << "true: written in place";
+    EXPECT_EQ(Entries(sub), QStringList{"steps.txt"});
+  }
+}
+
 TEST_F(TextFileTest, WriterWritesAFifoDirectlyAndDoesNotHangWithoutAReader) {
   const QByteArray fifo = QFile::encodeName(Path("pipe.txt"));
   ASSERT_EQ(mkfifo(fifo, 0644), 0);
