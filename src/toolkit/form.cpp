@@ -6,10 +6,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <utility>
+#include <optional>
 
 #include "toolkit/application.h"
-#include "toolkit/monitor_placement.h"
+#include "toolkit/form_group.h"
 #include "toolkit/window_frame.h"
 
 namespace toolkit {
@@ -44,11 +44,13 @@ TForm::TForm(const FormDesign& design)
   } else {
     resize(design.width, design.height);
   }
-  // Design places assume one screen: on several monitors a window must open
-  // on one. Placed before the window exists on the desktop, which the frame
-  // requests below bring about, a move is the frame's corner, as the design
-  // place is; a later move of a window never framed yet is its client's.
-  placed_by_client_area_ = PlaceOnMonitors(this, pos());
+  // Design places assume one screen: on several monitors the windows must
+  // open together on one. Placed before the window exists on the desktop,
+  // which the frame requests below bring about, a move is the frame's
+  // corner, as the design place is.
+  JoinFormGroup(
+      this, pos(),
+      design.outer_size ? std::optional(QSize(design.width, design.height)) : std::nullopt);
   if (design.auto_scroll) {
     scroll_area_ = new QScrollArea(this);
     scroll_area_->setObjectName(QStringLiteral("ScrollArea"));
@@ -68,6 +70,7 @@ TForm::TForm(const FormDesign& design)
 }
 
 TForm::~TForm() {
+  LeaveFormGroup(this);
   Application().UnregisterForm(this);
 }
 
@@ -102,12 +105,8 @@ void TForm::resizeEvent(QResizeEvent* event) {
 
 void TForm::setVisible(bool visible) {
   // Each show from hidden looks at the monitors again, as they may have
-  // changed; a window that lies on one, where the user may have put it,
-  // stays.
-  if (visible && !isVisible()) {
-    const QPoint corner = PlaceOnMonitors(this, pos());
-    if (placed_by_client_area_) placed_by_client_area_ = corner;
-  }
+  // changed.
+  if (visible && !isVisible()) PlaceFormForShow(this);
   TForm* main_form = Application().MainForm();
   if (visible && this != main_form) {
     // A form shown before the main form leaves the focus to it: a window
@@ -135,13 +134,9 @@ void TForm::changeEvent(QEvent* event) {
 
 void TForm::moveEvent(QMoveEvent* event) {
   // A window placed before the window manager framed it was placed by its
-  // client area; its frame may reach beyond the monitor, so look again once
-  // the frame is known (without a window manager it never is). From the
-  // corner it was given: the window's position reported meanwhile may be
-  // its place inside the new frame.
-  if (placed_by_client_area_ && frameGeometry() != geometry()) {
-    PlaceOnMonitors(this, *std::exchange(placed_by_client_area_, std::nullopt));
-  }
+  // client area; the group is placed again once the frame is known
+  // (without a window manager it never is).
+  FormMoved(this);
   QWidget::moveEvent(event);
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QWidget>
-#include <optional>
 
 #include "toolkit/colors.h"
 #include "toolkit/colour_key.h"
@@ -77,8 +76,6 @@ class TForm : public QWidget {
   QScrollArea* scroll_area_ = nullptr;
   bool closable_ = true;
   bool shown_before_ = false;
-  // Where the frame's corner was put before the window manager framed it.
-  std::optional<QPoint> placed_by_client_area_;
   ColorProperty color_;
   bool transparent_color_ = false;
   TColor transparent_color_value_ = 0;

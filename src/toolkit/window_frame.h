@@ -19,4 +19,9 @@ void AskForNoTitleBarButtons(QWidget* window);
 // the size it has. Creates the native window if it has none yet.
 void KeepOuterSize(QWidget* window, QSize outer);
 
+// Fits the frame to its outer size again after the window was moved through
+// Qt, which sends the client's size along as Qt last knew it: before the
+// fit's own resize has come back, the size that fills the whole frame.
+void RefitOuterSize(QWidget* window);
+
 }  // namespace toolkit

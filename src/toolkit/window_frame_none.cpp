@@ -8,4 +8,6 @@ void AskForNoTitleBarButtons(QWidget*) {}
 
 void KeepOuterSize(QWidget*, QSize) {}
 
+void RefitOuterSize(QWidget*) {}
+
 }  // namespace toolkit

@@ -1,8 +1,12 @@
-// The real program on a desktop of two RandR monitors, bare and under a
-// window manager: each window's frame opens wholly on one monitor, and a
-// window whose frame fits a monitor at its design place keeps that place.
+// The real program on a desktop of two RandR monitors, bare and under
+// window managers: the windows open together on one monitor at their
+// designed places relative to one another, at the design places themselves
+// where those fit a monitor, and one by one where they fit together on
+// none; the main window's buttons stay in reach after a click into the
+// click-step window raised it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -30,18 +34,27 @@ struct Monitor {
 
 struct Place {
   int x, y;
+
+  bool operator==(const Place&) const = default;
 };
 
 struct MonitorLayout {
   const char* name;
-  Monitor first, second;  // side by side, together 2560 px wide
+  Monitor first, second;
+  // The monitor the three windows go to together (0 the first, 1 the
+  // second); -1 where they fit together on neither.
+  int group_monitor;
   // Where the windows go without a window manager, whose frame is the
   // client area.
   Place main, clicks, options;
 };
 
-void PrintTo(const MonitorLayout& layout, std::ostream* out) {
-  *out << layout.name;
+// A layout, and the window manager that manages the screen ("": none).
+using Case = std::tuple<MonitorLayout, std::string>;
+
+void PrintTo(const Case& test_case, std::ostream* out) {
+  *out << std::get<0>(test_case).name << " under "
+       << (std::get<1>(test_case).empty() ? "no window manager" : std::get<1>(test_case));
 }
 
 // RandR 1.5 monitors, which Qt's xcb platform takes as its screens. The
@@ -60,23 +73,29 @@ void SetMonitors(const e2e::XvfbServer& server, const Monitor& first, const Moni
   }
 }
 
-std::string Describe(const std::optional<e2e::WindowGeometry>& g) {
-  if (!g) return "gone";
-  return std::to_string(g->width) + "x" + std::to_string(g->height) + "+" + std::to_string(g->x) +
-         "+" + std::to_string(g->y);
+std::string Describe(const e2e::WindowGeometry& g) {
+  return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
+         "+" + std::to_string(g.y);
 }
 
-// A layout, and whether openbox manages the screen.
-using Case = std::tuple<MonitorLayout, bool>;
+std::string Describe(const Place& place) {
+  return std::to_string(place.x) + "," + std::to_string(place.y);
+}
 
 class MonitorsTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(MonitorsTest, EveryFrameOpensWhollyOnOneMonitorAndOneThatFitsKeepsItsDesignPlace) {
-  const auto& [layout, under_window_manager] = GetParam();
-  e2e::XvfbServer server({"-screen", "0", "2560x1024x24"});
+TEST_P(MonitorsTest, TheWindowsOpenTogetherWithTheMainWindowsButtonsInReach) {
+  const auto& [layout, window_manager_name] = GetParam();
+  const bool under_window_manager = !window_manager_name.empty();
+  const int screen_width =
+      std::max(layout.first.x + layout.first.width, layout.second.x + layout.second.width);
+  const int screen_height =
+      std::max(layout.first.y + layout.first.height, layout.second.y + layout.second.height);
+  e2e::XvfbServer server(
+      {"-screen", "0", std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24"});
   ASSERT_NO_FATAL_FAILURE(SetMonitors(server, layout.first, layout.second));
   std::optional<e2e::WindowManager> window_manager;
-  if (under_window_manager) window_manager.emplace(server);
+  if (under_window_manager) window_manager.emplace(server, window_manager_name);
   e2e::XObserver observer(server.display());
   e2e::ChildProcess program = server.Start({CLICKCHAIN_BINARY});
   // By name: the client windows, also when a window manager frames them.
@@ -90,27 +109,47 @@ TEST_P(MonitorsTest, EveryFrameOpensWhollyOnOneMonitorAndOneThatFitsKeepsItsDesi
   // window manager frames and the program moves a window after the map.
   const auto faults = [&](const std::vector<Window>& windows) {
     std::string found;
+    std::vector<std::pair<Place, e2e::WindowGeometry>> frames;  // design, frame
     for (const auto& [name, window, design, bare] : windows) {
       const auto frame = observer.FrameGeometry(window);
       if (!frame) return std::string(name) + " gone";
-      const std::string at = std::string(name) + " at " + Describe(frame) + ": ";
+      frames.emplace_back(design, *frame);
+      const std::string at = std::string(name) + " at " + Describe(*frame) + ": ";
       const auto client = observer.Geometry(window);
-      if (under_window_manager && client && frame->width == client->width) {
+      if (under_window_manager && client && frame->width == client->width &&
+          frame->height == client->height) {
         found += at + "not framed yet\n";
       }
-      if (!layout.first.Holds(*frame) && !layout.second.Holds(*frame)) {
+      if (layout.group_monitor < 0 && !layout.first.Holds(*frame) && !layout.second.Holds(*frame)) {
         found += at + "not wholly on one monitor\n";
       }
-      const Place place = under_window_manager ? design : bare;
-      e2e::WindowGeometry at_design = *frame;
+      if (layout.group_monitor >= 0 &&
+          !(layout.group_monitor == 0 ? layout.first : layout.second).Holds(*frame)) {
+        found += at + "not wholly on monitor " + std::to_string(layout.group_monitor) + "\n";
+      }
+      if (!under_window_manager && Place{frame->x, frame->y} != bare) {
+        found += at + "expected at " + Describe(bare) + "\n";
+      }
+    }
+    if (layout.group_monitor < 0) return found;
+    // Together: each frame moved as far as the main window's.
+    const auto& [main_design, main_frame] = frames.front();
+    const Place shift{main_frame.x - main_design.x, main_frame.y - main_design.y};
+    bool design_fits = true;
+    for (const auto& [design, frame] : frames) {
+      const Place moved{frame.x - design.x, frame.y - design.y};
+      if (moved != shift) {
+        found += "a frame at " + Describe(frame) + " moved by " + Describe(moved) +
+                 ", the main window's by " + Describe(shift) + "\n";
+      }
+      e2e::WindowGeometry at_design = frame;
       at_design.x = design.x;
       at_design.y = design.y;
-      const bool design_fits = layout.first.Holds(at_design) || layout.second.Holds(at_design);
-      if ((design_fits || !under_window_manager) &&
-          std::pair(frame->x, frame->y) != std::pair(place.x, place.y)) {
-        found +=
-            at + "expected at " + std::to_string(place.x) + "," + std::to_string(place.y) + "\n";
-      }
+      design_fits = design_fits &&
+                    (layout.group_monitor == 0 ? layout.first : layout.second).Holds(at_design);
+    }
+    if (design_fits && shift != Place{0, 0}) {
+      found += "the design fits its monitor but the windows moved by " + Describe(shift) + "\n";
     }
     return found;
   };
@@ -119,6 +158,23 @@ TEST_P(MonitorsTest, EveryFrameOpensWhollyOnOneMonitorAndOneThatFitsKeepsItsDesi
     e2e::WaitUntil([&] { return (found = faults(windows)).empty(); }, 3s);
     return found;
   };
+  // The main window's buttons that the windows above it cover, by the
+  // server's own stacking and shapes.
+  const auto covered_buttons = [&] {
+    const auto client = observer.Geometry(main);
+    if (!client) return std::string("main window gone");
+    std::string covered;
+    for (const auto& [name, x, y] :
+         {std::tuple("Start", layout::kStartX, layout::kStartY),
+          std::tuple("Stop", layout::kStopX, layout::kStopY),
+          std::tuple("Special options", layout::kSpecialOptionsX, layout::kSpecialOptionsY)}) {
+      const int at_x = client->x + x - layout::kMainLeft, at_y = client->y + y - layout::kMainTop;
+      if (observer.ClientAt(at_x, at_y) != main) {
+        covered += std::string(name) + " at " + Describe(Place{at_x, at_y}) + "\n";
+      }
+    }
+    return covered;
+  };
 
   std::vector<Window> windows = {
       {"main", main, {layout::kMainLeft, layout::kMainTop}, layout.main},
@@ -126,6 +182,19 @@ TEST_P(MonitorsTest, EveryFrameOpensWhollyOnOneMonitorAndOneThatFitsKeepsItsDesi
   };
   ASSERT_EQ(settled(windows), "");
 
+  // A click into the click-step window (step 1's seconds) raises it under
+  // a window manager, over whatever of the main window it overlaps.
+  const auto clicks_client = observer.Geometry(clicks);
+  ASSERT_TRUE(clicks_client);
+  const layout::Point seconds = layout::SecondsField(1);
+  observer.Click(clicks_client->x + seconds.x - layout::kClicksLeft,
+                 clicks_client->y + seconds.y - layout::kClicksTop);
+  if (under_window_manager) {
+    EXPECT_TRUE(e2e::WaitUntil([&] { return observer.IsAbove(clicks, main); }));
+  }
+  EXPECT_EQ(covered_buttons(), "");
+
+  // A real click on "Special options" opens the options window.
   const auto main_client = observer.Geometry(main);
   ASSERT_TRUE(main_client);
   observer.Click(main_client->x + layout::kSpecialOptionsX - layout::kMainLeft,
@@ -142,50 +211,91 @@ TEST_P(MonitorsTest, EveryFrameOpensWhollyOnOneMonitorAndOneThatFitsKeepsItsDesi
   windows.emplace_back("options", *options, Place{layout::kOptionsLeft, layout::kOptionsTop},
                        layout.options);
   EXPECT_EQ(settled(windows), "");
+  EXPECT_EQ(covered_buttons(), "");
 }
 
 // Bare, the windows' frames are their client areas and every place is known
-// here; under openbox a frame adds a title bar and borders, so only the
-// design places that still fit are known.
+// here; a window manager's frame adds a title bar and borders, so the tests
+// under one judge the places by the rules only.
 const MonitorLayout kLayouts[] = {
     // Both monitors hold the design places whole: nothing moves.
     {"halves",
      {0, 0, 1280, 1024},
      {1280, 0, 1280, 1024},
+     0,
      {layout::kMainLeft, layout::kMainTop},
      {layout::kClicksLeft, layout::kClicksTop},
      {layout::kOptionsLeft, layout::kOptionsTop}},
     // A low monitor beside a tall one, bottoms level: the click-step
-    // window's title and the options window lie above the low one.
+    // window's title and the options window lie above the low one, and all
+    // three go down together.
     {"low_and_tall",
      {0, 256, 1366, 768},
      {1366, 0, 1194, 1024},
-     {layout::kMainLeft, layout::kMainTop},
+     0,
+     {layout::kMainLeft, layout::kMainTop + 169},
      {layout::kClicksLeft, 256},
-     {layout::kOptionsLeft, 256}},
-    // The monitors meet across the main and click-step windows: each goes
-    // to the side that holds more of it.
+     {layout::kOptionsLeft, layout::kOptionsTop + 169}},
+    // Uneven monitors, the lower one holding most of the design: alone, the
+    // click-step window went down over the main window.
+    {"uneven",
+     {0, 312, 1024, 768},
+     {1024, 0, 1600, 900},
+     0,
+     {layout::kMainLeft, layout::kMainTop + 225},
+     {layout::kClicksLeft, 312},
+     {layout::kOptionsLeft, layout::kOptionsTop + 225}},
+    // The monitors meet under the main and click-step windows; the left one
+    // holds more of the three.
     {"seam_under_the_windows",
      {0, 0, 900, 1024},
      {900, 0, 1660, 1024},
-     {900, layout::kMainTop},
+     0,
+     {layout::kMainLeft - 124, layout::kMainTop},
      {900 - 256, layout::kClicksTop},
-     {layout::kOptionsLeft, layout::kOptionsTop}},
+     {layout::kOptionsLeft - 124, layout::kOptionsTop}},
     // The main window's client area ends on the monitor's last row, so its
     // frame, once a window manager adds one, does not fit there.
     {"main_to_the_bottom_row",
      {0, 0, 1280, layout::kMainTop + 224},
      {1280, 0, 1280, 1024},
+     0,
      {layout::kMainLeft, layout::kMainTop},
      {layout::kClicksLeft, layout::kClicksTop},
      {layout::kOptionsLeft, layout::kOptionsTop}},
+    // Too low for the three together: the main window goes up on the right
+    // monitor, the click-step window to the left one, the options window to
+    // the left of it.
+    {"no_room_for_the_group",
+     {0, 0, 800, 600},
+     {800, 0, 800, 600},
+     -1,
+     {layout::kMainLeft, 600 - 224},
+     {800 - 256, layout::kClicksTop},
+     {800 - 256 - 297, layout::kOptionsTop}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Layouts, MonitorsTest,
-                         ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::Bool()),
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const MonitorLayout& monitor_layout : kLayouts) {
+    for (const char* window_manager : {"", "openbox"}) {
+      cases.emplace_back(monitor_layout, window_manager);
+    }
+  }
+  // The window manager the uneven layout was first seen under.
+  for (const char* name : {"uneven", "no_room_for_the_group"}) {
+    for (const MonitorLayout& monitor_layout : kLayouts) {
+      if (std::string(monitor_layout.name) == name) cases.emplace_back(monitor_layout, "metacity");
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MonitorsTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "_openbox" : "_bare");
+                           const std::string& window_manager = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  (window_manager.empty() ? "bare" : window_manager);
                          });
 
 }  // namespace

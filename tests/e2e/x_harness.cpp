@@ -883,6 +883,24 @@ XWindow XObserver::MapWindow(int x, int y, int width, int height, const std::str
   return window;
 }
 
+std::optional<XWindow> XObserver::ClientAt(int x_position, int y_position) {
+  Display* x = connection_.get();
+  ErrorTrap trap(x);
+  const Window root = DefaultRootWindow(x);
+  int inside_x = 0, inside_y = 0;
+  Window top_level = None;
+  // The server's own answer: the child of the root that holds the point and
+  // lies above the others there, its input shape taken into account.
+  if (!XTranslateCoordinates(x, root, root, x_position, y_position, &inside_x, &inside_y,
+                             &top_level) ||
+      top_level == None) {
+    return std::nullopt;
+  }
+  const Window client = ClientOf(x, top_level);
+  if (trap.Failed()) return std::nullopt;
+  return client;
+}
+
 bool XObserver::IsAbove(XWindow upper, XWindow lower) {
   Display* display = connection_.get();
   const auto root_child = [&](Window window) {

@@ -280,6 +280,10 @@ class XObserver {
   // Maps a plain window of this client at (x, y), named `name`, and returns
   // once it is viewable; it lies on top of the windows mapped before it.
   XWindow MapWindow(int x, int y, int width, int height, const std::string& name);
+  // The client window (see ClientWindows) that a click at (x, y) reaches:
+  // the one in the topmost window under the root there; nothing over the
+  // bare desktop.
+  std::optional<XWindow> ClientAt(int x, int y);
   // Whether `upper` is stacked above `lower`, comparing the children of the
   // root that hold them (a window manager's frames, where there is one).
   bool IsAbove(XWindow upper, XWindow lower);

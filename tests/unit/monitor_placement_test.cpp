@@ -1,7 +1,15 @@
-// Where a window goes on a desktop of one or several monitors.
+// Where a window, and the program's windows as a group, go on a desktop of
+// one or several monitors.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "toolkit/monitor_placement.h"
+
+// Corners read as coordinates in a failure's message.
+void PrintTo(const QPoint& point, std::ostream* out) {
+  *out << "(" << point.x() << ", " << point.y() << ")";
+}
 
 namespace {
 
@@ -101,6 +109,103 @@ TEST(MonitorPlacement, AWindowLargerThanTheMonitorKeepsItsTopLeftCornerOnIt) {
   for (const Layout& layout : layouts) {
     EXPECT_EQ(toolkit::PlacedOnMonitors(layout.frame, layout.monitors), layout.expected)
         << layout.name;
+  }
+}
+
+struct GroupLayout {
+  const char* name;
+  QList<QRect> monitors;   // usable areas, the primary first
+  QList<QPoint> expected;  // main, clicks, options
+};
+
+const QList<QRect> kDesign = {kMain, kClicks, kOptions};
+
+// The design's corners moved by (dx, dy).
+QList<QPoint> DesignMovedBy(int dx, int dy) {
+  QList<QPoint> corners;
+  for (const QRect& frame : kDesign) corners.append(frame.topLeft() + QPoint(dx, dy));
+  return corners;
+}
+
+void ExpectPlaces(const GroupLayout& layout) {
+  EXPECT_EQ(toolkit::PlacedAsGroup(kDesign, layout.monitors), layout.expected) << layout.name;
+}
+
+TEST(GroupPlacement, KeepsTheDesignWhereItLiesWithinOneMonitor) {
+  const GroupLayout layouts[] = {
+      {"one screen", {kPlainScreen}, DesignMovedBy(0, 0)},
+      {"the design's own corner", {QRect(463, 87, 561, 652)}, DesignMovedBy(0, 0)},
+      {"halves", {kPlainScreen, QRect(1280, 0, 1280, 1024)}, DesignMovedBy(0, 0)},
+      {"a monitor left of the primary",
+       {QRect(-1280, -200, 1280, 1024), kPlainScreen},
+       DesignMovedBy(0, 0)},
+      {"no monitor known", {}, DesignMovedBy(0, 0)},
+  };
+  for (const GroupLayout& layout : layouts) ExpectPlaces(layout);
+}
+
+TEST(GroupPlacement, MovesTheWindowsAsOneOntoTheMonitorThatHoldsMostOfTheDesign) {
+  const QRect lower_left(0, 312, 1024, 768), upper_right(1024, 0, 1600, 900);
+  const GroupLayout layouts[] = {
+      // The click-step window's top and the options window lie above the
+      // lower monitor; alone, the click-step window went down over the main
+      // window.
+      {"uneven monitors", {lower_left, upper_right}, DesignMovedBy(0, 225)},
+      {"the same with the other primary", {upper_right, lower_left}, DesignMovedBy(0, 225)},
+      {"low and tall", {kLowLeft, kTallRight}, DesignMovedBy(0, 169)},
+      // The seam runs under the main and click-step windows; the left
+      // monitor holds more of the three.
+      {"seam under the windows",
+       {QRect(0, 0, 900, 1024), QRect(900, 0, 1660, 1024)},
+       DesignMovedBy(-124, 0)},
+      {"one monitor with its origin below and right",
+       {QRect(100, 150, 1024, 768)},
+       DesignMovedBy(0, 63)},
+      {"the only monitor far from the design: the nearest place on it",
+       {QRect(1920, 200, 1280, 1024)},
+       DesignMovedBy(1457, 113)},
+  };
+  for (const GroupLayout& layout : layouts) ExpectPlaces(layout);
+}
+
+TEST(GroupPlacement, GoesWholeToAMonitorItFitsOnThoughAnotherHoldsMoreOfIt) {
+  const GroupLayout layouts[] = {
+      // The primary holds most of the design but is 600 px high; the group
+      // is 652.
+      {"second monitor to the right",
+       {QRect(0, 0, 1280, 600), QRect(1280, 0, 1280, 1024)},
+       DesignMovedBy(817, 0)},
+      {"second monitor left of the origin",
+       {QRect(0, 0, 640, 480), QRect(-1920, 0, 1920, 1080)},
+       DesignMovedBy(-1024, 0)},
+  };
+  for (const GroupLayout& layout : layouts) ExpectPlaces(layout);
+}
+
+TEST(GroupPlacement, WhereTheGroupFitsNowhereNoWindowCoversTheMainWindow) {
+  const QRect small(0, 0, 800, 600);
+  const GroupLayout layouts[] = {
+      // The main window goes up into the corner; the click-step window to
+      // its left, the options window to the left of that.
+      {"one small monitor", {small}, {{615, 376}, {359, 87}, {62, 95}}},
+      // The main window goes to the right monitor, the other two to the
+      // left one, side by side.
+      {"two small monitors", {small, QRect(800, 0, 800, 600)}, {{819, 376}, {544, 87}, {247, 95}}},
+      // No room for the options window beside the click-step window: it
+      // stays clear of the main window only.
+      {"too narrow for three side by side",
+       {QRect(0, 0, 700, 560)},
+       {{515, 336}, {259, 87}, {403, 95}}},
+  };
+  for (const GroupLayout& layout : layouts) {
+    ExpectPlaces(layout);
+    const QList<QPoint> places = toolkit::PlacedAsGroup(kDesign, layout.monitors);
+    ASSERT_EQ(places.size(), kDesign.size()) << layout.name;
+    const QRect main(places[0], kMain.size());
+    for (qsizetype i = 1; i < places.size(); ++i) {
+      EXPECT_FALSE(QRect(places[i], kDesign[i].size()).intersects(main))
+          << layout.name << ": window " << i;
+    }
   }
 }
 

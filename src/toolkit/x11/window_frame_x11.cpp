@@ -98,6 +98,11 @@ class OuterSizeKeeper : public QObject, public QAbstractNativeEventFilter {
 
   ~OuterSizeKeeper() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
+  void Refit() {
+    applied_.reset();
+    Fit();
+  }
+
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
@@ -171,6 +176,12 @@ void KeepOuterSize(QWidget* window, QSize outer) {
   xcb_connection_t* connection = QtXcbConnection();
   if (connection == nullptr) return;
   new OuterSizeKeeper(window, outer, connection);
+}
+
+void RefitOuterSize(QWidget* window) {
+  for (QObject* child : window->children()) {
+    if (auto* keeper = dynamic_cast<OuterSizeKeeper*>(child)) keeper->Refit();
+  }
 }
 
 }  // namespace toolkit
