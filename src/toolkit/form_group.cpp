@@ -18,8 +18,8 @@ struct Member {
   QWidget* form;
   QPoint design_corner;
   std::optional<QSize> outer_size;
-  // The frame's corner the group gave it last; a form found elsewhere
-  // since it was framed has been moved by the user, and stays.
+  // The frame's corner the group gave it last; a form found elsewhere has
+  // been moved by the user, and stays.
   std::optional<QPoint> given;
   // Given before the window manager framed it: a move of a form that has
   // a native window but no frame yet places its client area, so the frame
@@ -73,9 +73,11 @@ QSize FrameSize(const Member& member, const QMargins& margins) {
   return member.form->size().grownBy(margins);
 }
 
+// A form found elsewhere than given while its frame is still to be placed
+// again moved with the frame's coming, not by the user.
 bool FollowsGroup(const Member& member) {
-  return !member.given || member.given_unframed || !Framed(member.form) ||
-         member.form->pos() == *member.given;
+  return !member.given || member.form->pos() == *member.given ||
+         (member.given_unframed && Framed(member.form));
 }
 
 void Give(Member& member, QPoint corner) {

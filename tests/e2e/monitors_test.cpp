@@ -82,27 +82,62 @@ std::string Describe(const Place& place) {
   return std::to_string(place.x) + "," + std::to_string(place.y);
 }
 
-class MonitorsTest : public ::testing::TestWithParam<Case> {};
+// The program on a screen split into a layout's two monitors, under a
+// window manager or none.
+class ProgramOnMonitors {
+ protected:
+  void Start(const MonitorLayout& layout, const std::string& window_manager) {
+    const int width =
+        std::max(layout.first.x + layout.first.width, layout.second.x + layout.second.width);
+    const int height =
+        std::max(layout.first.y + layout.first.height, layout.second.y + layout.second.height);
+    server_.emplace(std::vector<std::string>{
+        "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24"});
+    ASSERT_NO_FATAL_FAILURE(SetMonitors(*server_, layout.first, layout.second));
+    if (!window_manager.empty()) window_manager_.emplace(*server_, window_manager);
+    observer_.emplace(server_->display());
+    program_.emplace(server_->Start({CLICKCHAIN_BINARY}));
+    // By name: the client windows, also when a window manager frames them.
+    const auto clicks = observer_->WaitForWindow("Clicks");
+    const auto main = observer_->WaitForWindow("Main Menu");
+    ASSERT_TRUE(clicks && main) << program_->Output();
+    clicks_ = *clicks;
+    main_ = *main;
+  }
+
+  // Opens the options window with a real click on "Special options".
+  std::optional<e2e::XWindow> OpenOptions() {
+    const auto main_client = observer_->Geometry(main_);
+    if (!main_client) return std::nullopt;
+    observer_->Click(main_client->x + layout::kSpecialOptionsX - layout::kMainLeft,
+                     main_client->y + layout::kSpecialOptionsY - layout::kMainTop);
+    // Its caption follows the language from the first caption tick on.
+    std::optional<e2e::XWindow> options;
+    const bool shown = e2e::WaitUntil([&] {
+      for (const char* title : {"Special options", "Special Options"}) {
+        options = observer_->FindWindow(title);
+        if (options && observer_->IsMapped(*options)) return true;
+      }
+      return false;
+    });
+    return shown ? options : std::nullopt;
+  }
+
+  std::optional<e2e::XvfbServer> server_;
+  std::optional<e2e::WindowManager> window_manager_;
+  std::optional<e2e::XObserver> observer_;
+  std::optional<e2e::ChildProcess> program_;
+  e2e::XWindow main_ = 0, clicks_ = 0;
+};
+
+class MonitorsTest : public ProgramOnMonitors, public ::testing::TestWithParam<Case> {};
 
 TEST_P(MonitorsTest, TheWindowsOpenTogetherWithTheMainWindowsButtonsInReach) {
   const auto& [layout, window_manager_name] = GetParam();
   const bool under_window_manager = !window_manager_name.empty();
-  const int screen_width =
-      std::max(layout.first.x + layout.first.width, layout.second.x + layout.second.width);
-  const int screen_height =
-      std::max(layout.first.y + layout.first.height, layout.second.y + layout.second.height);
-  e2e::XvfbServer server(
-      {"-screen", "0", std::to_string(screen_width) + "x" + std::to_string(screen_height) + "x24"});
-  ASSERT_NO_FATAL_FAILURE(SetMonitors(server, layout.first, layout.second));
-  std::optional<e2e::WindowManager> window_manager;
-  if (under_window_manager) window_manager.emplace(server, window_manager_name);
-  e2e::XObserver observer(server.display());
-  e2e::ChildProcess program = server.Start({CLICKCHAIN_BINARY});
-  // By name: the client windows, also when a window manager frames them.
-  const auto clicks_window = observer.WaitForWindow("Clicks");
-  const auto main_window = observer.WaitForWindow("Main Menu");
-  ASSERT_TRUE(clicks_window && main_window) << program.Output();
-  const e2e::XWindow clicks = *clicks_window, main = *main_window;
+  ASSERT_NO_FATAL_FAILURE(Start(layout, window_manager_name));
+  e2e::XObserver& observer = *observer_;
+  const e2e::XWindow clicks = clicks_, main = main_;
 
   using Window = std::tuple<const char*, e2e::XWindow, Place, Place>;  // design, bare
   // What is wrong with the windows' frames now; empty when nothing is. A
@@ -195,19 +230,8 @@ TEST_P(MonitorsTest, TheWindowsOpenTogetherWithTheMainWindowsButtonsInReach) {
   EXPECT_EQ(covered_buttons(), "");
 
   // A real click on "Special options" opens the options window.
-  const auto main_client = observer.Geometry(main);
-  ASSERT_TRUE(main_client);
-  observer.Click(main_client->x + layout::kSpecialOptionsX - layout::kMainLeft,
-                 main_client->y + layout::kSpecialOptionsY - layout::kMainTop);
-  // Its caption follows the language from the first caption tick on.
-  std::optional<e2e::XWindow> options;
-  ASSERT_TRUE(e2e::WaitUntil([&] {
-    for (const char* title : {"Special options", "Special Options"}) {
-      options = observer.FindWindow(title);
-      if (options && observer.IsMapped(*options)) return true;
-    }
-    return false;
-  })) << program.Output();
+  const std::optional<e2e::XWindow> options = OpenOptions();
+  ASSERT_TRUE(options) << program_->Output();
   windows.emplace_back("options", *options, Place{layout::kOptionsLeft, layout::kOptionsTop},
                        layout.options);
   EXPECT_EQ(settled(windows), "");
@@ -275,6 +299,11 @@ const MonitorLayout kLayouts[] = {
      {800 - 256 - 297, layout::kOptionsTop}},
 };
 
+const MonitorLayout& LayoutNamed(const std::string& name) {
+  return *std::find_if(std::begin(kLayouts), std::end(kLayouts),
+                       [&](const MonitorLayout& layout) { return layout.name == name; });
+}
+
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (const MonitorLayout& monitor_layout : kLayouts) {
@@ -284,9 +313,7 @@ std::vector<Case> Cases() {
   }
   // The window manager the uneven layout was first seen under.
   for (const char* name : {"uneven", "no_room_for_the_group"}) {
-    for (const MonitorLayout& monitor_layout : kLayouts) {
-      if (std::string(monitor_layout.name) == name) cases.emplace_back(monitor_layout, "metacity");
-    }
+    cases.emplace_back(LayoutNamed(name), "metacity");
   }
   return cases;
 }
@@ -296,6 +323,52 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MonitorsTest, ::testing::ValuesIn(Cases()),
                            const std::string& window_manager = std::get<1>(info.param);
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   (window_manager.empty() ? "bare" : window_manager);
+                         });
+
+class MovedWindowTest : public ProgramOnMonitors, public ::testing::TestWithParam<std::string> {};
+
+// The group is placed again at each show; a window the user has moved onto
+// a monitor stays where they put it.
+TEST_P(MovedWindowTest, TheOptionsWindowShownAgainStaysWhereTheUserPutIt) {
+  const std::string& window_manager = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Start(LayoutNamed("uneven"), window_manager));
+  e2e::XObserver& observer = *observer_;
+  const auto main_frame = observer.FrameGeometry(main_);
+  std::optional<e2e::XWindow> options = OpenOptions();
+  ASSERT_TRUE(options && main_frame) << program_->Output();
+  const auto framed = [&] {
+    const auto frame = observer.FrameGeometry(*options), client = observer.Geometry(*options);
+    return frame && client && (window_manager.empty() || frame->height != client->height);
+  };
+  ASSERT_TRUE(e2e::WaitUntil(framed));
+
+  // On the lower monitor, left of the main window.
+  constexpr int kX = 100, kY = 700;
+  const auto at_the_users_place = [&] {
+    const auto frame = observer.FrameGeometry(*options);
+    return framed() && frame->x == kX && frame->y == kY;
+  };
+  if (window_manager.empty()) {
+    observer.MoveWindow(*options, kX, kY);
+  } else {
+    observer.RequestMove(*options, kX, kY);
+  }
+  ASSERT_TRUE(e2e::WaitUntil(at_the_users_place));
+  observer.RequestClose(*options);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !observer.IsMapped(*options); }));
+
+  options = OpenOptions();
+  ASSERT_TRUE(options);
+  EXPECT_TRUE(e2e::WaitUntil(at_the_users_place, 3s))
+      << "at " << Describe(*observer.FrameGeometry(*options));
+  const auto main_now = observer.FrameGeometry(main_);
+  ASSERT_TRUE(main_now);
+  EXPECT_EQ(Describe(*main_now), Describe(*main_frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, MovedWindowTest, ::testing::Values("", "openbox"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param.empty() ? std::string("bare") : info.param;
                          });
 
 }  // namespace

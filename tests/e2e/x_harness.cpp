@@ -721,6 +721,13 @@ void XObserver::RequestActivate(XWindow window) {
   SendToRoot(connection_.get(), window, "_NET_ACTIVE_WINDOW", {kFromPager, CurrentTime, None});
 }
 
+void XObserver::RequestMove(XWindow window, int x, int y) {
+  // The frame's corner (north-west gravity), x and y given, from a pager.
+  constexpr long kNorthWest = 1, kX = 1 << 8, kY = 1 << 9, kFromPager = 2 << 12;
+  SendToRoot(connection_.get(), window, "_NET_MOVERESIZE_WINDOW",
+             {kNorthWest | kX | kY | kFromPager, x, y, 0, 0});
+}
+
 void XObserver::WatchProperties(XWindow window) {
   Display* x = connection_.get();
   ErrorTrap trap(x);

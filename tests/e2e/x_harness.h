@@ -287,6 +287,9 @@ class XObserver {
   // Whether `upper` is stacked above `lower`, comparing the children of the
   // root that hold them (a window manager's frames, where there is one).
   bool IsAbove(XWindow upper, XWindow lower);
+  // Moves a client window's frame to (x, y) through the window manager, as
+  // a pager asks for a user (_NET_MOVERESIZE_WINDOW).
+  void RequestMove(XWindow window, int x, int y);
   // Moves a top-level window as a window manager would (there is none here).
   void MoveWindow(XWindow window, int x, int y);
   // Asks the window's client to close it, as a window manager's close box does.
