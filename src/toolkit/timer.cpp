@@ -14,10 +14,16 @@ namespace {
 
 using Clock = TTimer::Clock;
 
+const TimerClock* clock_in_use = nullptr;
+
+Clock::time_point Now() {
+  return clock_in_use ? clock_in_use->Now() : Clock::now();
+}
+
 // The moment the tick being handled was due, while its handler runs.
 // Countdowns that the handler starts (a step's click delay, the next step's
-// wait) count from it rather than from whenever the handler got to run, so
-// lateness does not add up from one step to the next.
+// wait) count from it while it is no more than timer jitter ago, so that
+// jitter does not add up from one step to the next.
 std::optional<Clock::time_point> tick_due;
 
 uint32_t ToPlatform(uint64_t milliseconds) {
@@ -25,6 +31,10 @@ uint32_t ToPlatform(uint64_t milliseconds) {
 }
 
 }  // namespace
+
+void TTimer::UseClock(const TimerClock* clock) {
+  clock_in_use = clock;
+}
 
 TTimer::TTimer(QObject* owner, const QString& name, TPolls polls) : QObject(owner), polls_(polls) {
   setObjectName(name);
@@ -59,6 +69,7 @@ void TTimer::SetOnTimer(std::function<void()> handler) {
 }
 
 void TTimer::Restart() {
+  ++rearms_;
   if (sleeping_ || slowed_) {
     sleeping_ = slowed_ = false;
     ForgetSleeper(this);
@@ -66,17 +77,18 @@ void TTimer::Restart() {
   timer_.stop();
   if (!enabled_ || interval_ == 0 || !on_timer_) return;
   period_ = ToPlatform(interval_);
-  ArmFrom(tick_due.value_or(Clock::now()));
+  ArmFrom(tick_due.value_or(Now()));
 }
 
 void TTimer::ArmFrom(Clock::time_point start) {
-  const Clock::time_point now = Clock::now();
-  due_ = start + std::chrono::milliseconds(period_);
-  // Ticks a little late keep their schedule: a chain of 1 ms pass-overs
+  const Clock::time_point now = Now();
+  // A tick a little late keeps its schedule: a chain of 1 ms pass-overs
   // takes 1 ms a step, not 1 ms plus each tick's lateness. Held up for
-  // longer, the timer counts from now, so that no burst of ticks catches up.
-  constexpr auto kCatchUp = std::chrono::milliseconds(20);
-  if (due_ < now - kCatchUp) due_ = now + std::chrono::milliseconds(period_);
+  // longer (a busy machine, a stopped process), the countdown starts now:
+  // a wait is a minimum the user counts on (a page to load), and no burst
+  // of ticks catches up.
+  if (now - start > kJitter) start = now;
+  due_ = start + std::chrono::milliseconds(period_);
   // Rounded up: a tick must never come before its time.
   const auto left =
       std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(due_ - now).count());
@@ -86,12 +98,19 @@ void TTimer::ArmFrom(Clock::time_point start) {
   if (!timer_.isActive()) throw rtl::Exception(QStringLiteral("Not enough timers available"));
 }
 
+int TTimer::RemainingMs() const {
+  if (!timer_.isActive()) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(due_ - Now()).count();
+  return int(std::clamp<int64_t>(left, 0, kMaxPlatformInterval));
+}
+
 void TTimer::Wake() {
+  ++rearms_;
   sleeping_ = slowed_ = false;
   period_ = ToPlatform(interval_);
   // Run as soon as the event loop gets round to it: the activity that woke
   // the timer is still being handled.
-  due_ = Clock::now();
+  due_ = Now();
   timer_.start(0);
 }
 
@@ -108,15 +127,21 @@ void TTimer::Tick() {
   const Clock::time_point due = due_;
   // A countdown that spans several platform maxima simply ticks at each.
   ArmFrom(due);
-  tick_due = due;
-  if (polls_ == TPolls::Nothing) {
-    Application().RunHandler(this, on_timer_);
+  const uint64_t rearms = rearms_;
+  const auto run = [&](bool is_activity) {
+    tick_due = due;
+    Application().RunHandler(this, on_timer_, is_activity);
     tick_due.reset();
+    // What the handler did (a step's move or click) gets the whole period
+    // before the next tick, however long it ran or however late it began.
+    if (rearms_ == rearms && timer_.isActive() && Now() - due > kJitter) ArmFrom(due);
+  };
+  if (polls_ == TPolls::Nothing) {
+    run(/*is_activity=*/true);
     return;
   }
   const uint64_t before = ActivityCount();
-  Application().RunHandler(this, on_timer_, /*is_activity=*/false);
-  tick_due.reset();
+  run(/*is_activity=*/false);
   const uint64_t after = ActivityCount();
   if (polls_ == TPolls::ProgramState) {
     // A tick that set off nothing (no handler, no event) leaves nothing new

@@ -33,11 +33,26 @@ enum class TPolls {
   OutsideWorld,
 };
 
+// The timers' sense of time, so that a test can make a tick come late.
+class TimerClock {
+ public:
+  virtual ~TimerClock() = default;
+  virtual std::chrono::steady_clock::time_point Now() const = 0;
+};
+
 class TTimer : public QObject {
  public:
   // QTimer takes an int: longer intervals are clamped to this, about 24.8 days.
   static constexpr uint32_t kMaxPlatformInterval = INT_MAX;
   using Clock = std::chrono::steady_clock;
+  // How late a tick may come and still count as on time: a countdown
+  // started in it counts from its due time, so that this much jitter never
+  // adds up from step to step. Later ticks count from the moment of the
+  // change, so that no wait is ever cut short by more than this.
+  static constexpr std::chrono::milliseconds kJitter{2};
+
+  // Every timer reads the time from `clock`; nullptr gives the steady clock.
+  static void UseClock(const TimerClock* clock);
 
   TTimer(QObject* owner, const QString& name, TPolls polls = TPolls::Nothing);
   ~TTimer() override;
@@ -62,12 +77,14 @@ class TTimer : public QObject {
   bool SlowedDown() const { return slowed_; }
   // The period the timer ticks at: its interval, clamped, or slowed down.
   int PlatformInterval() const { return int(period_); }
-  int RemainingMs() const { return timer_.remainingTime(); }
+  // Milliseconds left by the timers' clock, rounded up; -1 when not running.
+  int RemainingMs() const;
 
  private:
   void Restart();
   // Sets the next tick for one period after `start` (the due time of the
-  // tick being handled, or now).
+  // tick being handled, or now), or after now when `start` is more than
+  // kJitter ago.
   void ArmFrom(Clock::time_point start);
   void Tick();
   void WaitForActivity();
@@ -76,6 +93,9 @@ class TTimer : public QObject {
   uint32_t interval_ = 1000;
   uint32_t period_ = 1000;
   Clock::time_point due_;
+  // Counts restarts and wake-ups, so that a tick can tell whether its
+  // handler set the next one itself.
+  uint64_t rearms_ = 0;
   bool enabled_ = true;
   TPolls polls_;
   bool sleeping_ = false;

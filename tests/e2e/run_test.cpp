@@ -83,14 +83,14 @@ TEST_F(RunTest, PlaysTheStepsInOrderWithTheirButtonsPlacesAndTiming) {
   }
   // Each press comes its step's wait plus the click delay after the one
   // before; from step 3 back to step 1 the 37 passed-over steps add a
-  // millisecond each. Never early: a press can come sooner than that only
-  // by the lateness of the one before, which keeps its schedule up to
-  // 20 ms late (1 ms more for the server's clock). Late by however much a
-  // busy machine holds the program up, short of a lost or doubled click
-  // delay; how exact the schedule is, bench/click_timing measures.
+  // millisecond each. Never early: only a tick within 2 ms of its time
+  // keeps its schedule (1 ms more for the server's clock), however busy
+  // the machine. Late by however much a busy machine holds the program up,
+  // short of a lost or doubled click delay; how exact the schedule is,
+  // bench/click_timing measures.
   const auto gap = [&](size_t i) { return int(presses[i].time_ms - presses[i - 1].time_ms); };
   for (const auto& [i, expected] : {std::pair(1, 1200), std::pair(2, 1200), std::pair(3, 1237)}) {
-    EXPECT_GE(gap(i), expected - 21) << "press " << i;
+    EXPECT_GE(gap(i), expected - 3) << "press " << i;
     EXPECT_LT(gap(i), expected + 150) << "press " << i;
   }
 

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 
@@ -172,35 +173,64 @@ TEST_F(TimerTest, AnOutsideWorldSamplerSlowsDownAfterAQuietSecondAndSpeedsUpOnAc
 
 namespace {
 
-// Holds the event loop up as a slow handler would.
-void Busy(std::chrono::milliseconds time) {
-  const auto until = std::chrono::steady_clock::now() + time;
-  while (std::chrono::steady_clock::now() < until) {
-  }
-}
+// A clock that stands still unless the test moves it: the tick comes when
+// the test says it does, however busy the machine.
+class StillClock : public toolkit::TimerClock {
+ public:
+  TTimer::Clock::time_point Now() const override { return now; }
+  TTimer::Clock::time_point now = TTimer::Clock::now();
+};
 
-TEST_F(TimerTest, ACountdownStartedInATickCountsFromThatTicksDueTimeUnlessAPeriodHasPassed) {
+struct LateTick {
+  std::chrono::milliseconds late;
+  // Left of a 5000 ms countdown the tick's handler starts, and of the
+  // ticking timer's own 100 ms period, which its handler leaves alone.
+  int started_left, own_left;
+};
+
+class LateTickTest : public TimerTest, public ::testing::WithParamInterface<LateTick> {
+ protected:
+  void SetUp() override { TTimer::UseClock(&clock); }
+  void TearDown() override {
+    TTimer::UseClock(nullptr);
+    TimerTest::TearDown();
+  }
+  StillClock clock;
+};
+
+// The step's move or click happens in the tick; the wait after it is a
+// minimum the user counts on (a page to load), which only timer jitter may
+// shorten, and only by that much.
+TEST_P(LateTickTest, JitterKeepsTheScheduleAndAnyLongerStallRestartsTheCountdownFromNow) {
+  const auto armed_at = clock.now;
   auto* next = new TTimer(&owner, "Timer2");
   next->SetEnabled(false);
-  next->SetInterval(30);
+  next->SetInterval(5000);
   next->SetOnTimer([] {});
-  int left_on_time = -1, left_after_stall = -1;
-  auto* first = new TTimer(&owner, "Timer1");
-  first->SetInterval(20);
-  first->SetOnTimer([&] {
-    ++ticks;
-    Busy(std::chrono::milliseconds(ticks == 1 ? 15 : 80));
+  int started_left = -1, own_left = -1;
+  auto* step = new TTimer(&owner, "Timer1");
+  step->SetInterval(100);
+  step->SetOnTimer([&] {
+    if (++ticks > 1) return;
+    clock.now = armed_at + std::chrono::milliseconds(100) + GetParam().late;
     next->SetEnabled(true);
-    (ticks == 1 ? left_on_time : left_after_stall) = next->RemainingMs();
-    next->SetEnabled(false);
+    started_left = next->RemainingMs();
+    // Read once the tick is over and has set its own next one.
+    QTimer::singleShot(0, &owner, [&] { own_left = step->RemainingMs(); });
   });
-  ASSERT_SOON(ticks >= 2);
-  delete first;
-  // 15 ms of the 30 had gone by in the handler of the tick that armed it.
-  EXPECT_LE(left_on_time, 16);
-  // Held up well beyond the whole period: no catch-up, a full countdown
-  // (counting from the due time would leave nothing).
-  EXPECT_GE(left_after_stall, 20);
+  ASSERT_SOON(own_left >= 0);
+  EXPECT_EQ(started_left, GetParam().started_left);
+  EXPECT_EQ(own_left, GetParam().own_left);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stalls, LateTickTest,
+                         ::testing::Values(LateTick{std::chrono::milliseconds(1), 4999, 99},
+                                           LateTick{std::chrono::milliseconds(2), 4998, 98},
+                                           LateTick{std::chrono::milliseconds(3), 5000, 100},
+                                           LateTick{std::chrono::milliseconds(50), 5000, 100},
+                                           LateTick{std::chrono::milliseconds(3000), 5000, 100}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.late.count()) + "ms";
+                         });
 
 }  // namespace
