@@ -35,7 +35,9 @@ void CollectFocusChain(QWidget* parent, std::vector<QWidget*>* chain) {
     return order_a.has_value() && !order_b.has_value();
   });
   for (QWidget* child : children) {
-    if (TabOrderOf(child) && (child->focusPolicy() & Qt::TabFocus)) chain->push_back(child);
+    // Radio buttons that are no tab stop now keep their place for when
+    // they are checked.
+    if (TabOrderOf(child) && child->focusPolicy() != Qt::NoFocus) chain->push_back(child);
     CollectFocusChain(child, chain);
   }
 }
@@ -212,6 +214,36 @@ TButton::TButton(QWidget* parent, const QString& name, const Placement& placemen
 
 void TButton::Click() {
   Application().RunCommand(this, on_click_);
+}
+
+TRadioButton::TRadioButton(QWidget* parent, const QString& name, const Placement& placement,
+                           const QString& caption, bool checked)
+    : TButtonControl(parent, name, placement, caption) {
+  QObject::connect(this, &QAbstractButton::toggled, this, [this] { MoveGroupTabStop(); });
+  setChecked(checked);
+  MoveGroupTabStop();
+}
+
+void TRadioButton::MoveGroupTabStop() {
+  // Qt would make every radio button a stop of its own, and Tab would enter
+  // a group at its first button whichever is checked.
+  std::vector<TRadioButton*> group;
+  for (QObject* sibling : parentWidget()->children()) {
+    auto* radio = dynamic_cast<TRadioButton*>(sibling);
+    if (radio && TabOrderOf(radio)) group.push_back(radio);
+  }
+  if (group.empty()) return;
+  const auto checked =
+      std::find_if(group.begin(), group.end(), [](TRadioButton* r) { return r->isChecked(); });
+  TRadioButton* stop = checked != group.end()
+                           ? *checked
+                           : *std::min_element(group.begin(), group.end(), [](auto* a, auto* b) {
+                               return *TabOrderOf(a) < *TabOrderOf(b);
+                             });
+  for (TRadioButton* radio : group) {
+    const Qt::FocusPolicy policy = radio == stop ? Qt::StrongFocus : Qt::ClickFocus;
+    if (radio->focusPolicy() != policy) radio->setFocusPolicy(policy);
+  }
 }
 
 TGroupBox::TGroupBox(QWidget* parent, const QString& name, const Placement& placement,

@@ -155,14 +155,16 @@ class TCheckBox : public TButtonControl<QCheckBox> {
   }
 };
 
-// Radio buttons with the same parent form one exclusive group.
+// Radio buttons with the same parent form one exclusive group. As on a
+// desktop, the group is one tab stop, on its checked button (the first in
+// tab order while none is checked); the arrow keys move within the group.
 class TRadioButton : public TButtonControl<QRadioButton> {
  public:
   TRadioButton(QWidget* parent, const QString& name, const Placement& placement,
-               const QString& caption, bool checked)
-      : TButtonControl(parent, name, placement, caption) {
-    setChecked(checked);
-  }
+               const QString& caption, bool checked);
+
+ private:
+  void MoveGroupTabStop();
 };
 
 class TGroupBox : public QGroupBox {

@@ -149,17 +149,31 @@ TEST_F(ControlsTest, ProgrammaticClickRunsTheHandlerEvenWhenDisabledAndUserClick
   EXPECT_EQ(clicks, 3);
 }
 
-TEST_F(ControlsTest, TabOrderFollowsTheDesignOrderDepthFirst) {
-  // Box (0): its Left (1), Right (2); then Edit1 (1), Button1 (2), CheckBox1 (3).
-  std::vector<QString> chain;
-  QWidget* w = left;
-  for (int i = 0; i < 5; ++i) {
-    chain.push_back(w->objectName());
-    w = w->nextInFocusChain();
-    while (!(w->focusPolicy() & Qt::TabFocus)) w = w->nextInFocusChain();
-  }
-  EXPECT_EQ(chain, (std::vector<QString>{"RadioButton1", "RadioButton2", "Edit1", "Button1",
-                                         "CheckBox1"}));
+TEST_F(ControlsTest, TabOrderFollowsTheDesignOrderDepthFirstWithOneStopPerRadioGroup) {
+  // Box (0): its Left (1) or Right (2), whichever is checked; then Edit1 (1),
+  // Button1 (2), CheckBox1 (3).
+  const auto stops = [&] {
+    std::vector<QString> chain;
+    QWidget* w = edit;
+    for (int i = 0; i < 4; ++i) {
+      do w = w->nextInFocusChain();
+      while (!(w->focusPolicy() & Qt::TabFocus));
+      chain.push_back(w->objectName());
+    }
+    return chain;
+  };
+  EXPECT_EQ(stops(), (std::vector<QString>{"Button1", "CheckBox1", "RadioButton1", "Edit1"}));
+  right->SetChecked(true);
+  EXPECT_EQ(stops(), (std::vector<QString>{"Button1", "CheckBox1", "RadioButton2", "Edit1"}));
+
+  // The arrow keys still move the choice to a button that is no stop.
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  right->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(right, Qt::Key_Up);
+  EXPECT_TRUE(left->hasFocus());
+  EXPECT_TRUE(left->Checked());
+  EXPECT_EQ(stops(), (std::vector<QString>{"Button1", "CheckBox1", "RadioButton1", "Edit1"}));
 }
 
 }  // namespace

@@ -143,15 +143,17 @@ TEST_F(FormsTest, ChoosingRightInOneStepLeavesItsNeighboursAlone) {
 }
 
 TEST_F(FormsTest, TabMovesThroughAStepAndOnToTheNextStep) {
+  Form2->StepAt(2).Right->SetChecked(true);
   std::vector<QString> chain;
   QWidget* w = Form2->StepAt(1).Seconds;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 9; ++i) {
     chain.push_back(w->objectName());
     do w = w->nextInFocusChain();
     while (!(w->focusPolicy() & Qt::TabFocus));
   }
-  EXPECT_EQ(chain, (std::vector<QString>{"Edit1", "Edit2", "Edit3", "RadioButton1", "RadioButton2",
-                                         "Edit4"}));
+  // A step's button choice is one stop, on the chosen button.
+  EXPECT_EQ(chain, (std::vector<QString>{"Edit1", "Edit2", "Edit3", "RadioButton1", "Edit4",
+                                         "Edit5", "Edit6", "RadioButton4", "Edit7"}));
 }
 
 TEST_F(FormsTest, OptionsWindowHasItsFullLayout) {

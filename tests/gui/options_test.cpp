@@ -3,8 +3,11 @@
 // switch of the three windows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "app/run_state.h"
 #include "forms/Unit1.h"
@@ -215,5 +218,58 @@ TEST_F(OptionsTest, AutostopOnClicksStopsAtTheMoveBeforeTheClick) {
   }
   EXPECT_EQ(clicks, 1);
 }
+
+// Each radio group is one tab stop, on its checked button, as on a
+// desktop: the arrow keys move within the group.
+struct TabCase {
+  const char* name;
+  TRadioButton* (*language)();
+  TRadioButton* (*autostop)();
+  std::vector<QString> chain;
+};
+
+class OptionsTabTest : public OptionsTest, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(OptionsTabTest, TabReachesTheCheckedRadioOfEachGroupInTheDesignedOrder) {
+  GetParam().language()->SetChecked(true);
+  GetParam().autostop()->SetChecked(true);
+  // Greyed out where no touch can be told from the program's own (as here);
+  // where it can, it comes last.
+  Form3->CheckBox2->setEnabled(true);
+  Form3->show();
+  Form3->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Form3));
+  const auto walk = [](Qt::KeyboardModifiers modifiers) {
+    Form3->CheckBox1->setFocus(Qt::TabFocusReason);
+    QStringList chain;
+    for (size_t i = 0; i < GetParam().chain.size() + 1; ++i) {
+      chain.push_back(QApplication::focusWidget()->objectName());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+    }
+    return chain.join(' ').toStdString();
+  };
+  QStringList expected(GetParam().chain.begin(), GetParam().chain.end());
+  expected.push_back(expected.front());  // and round again
+  EXPECT_EQ(walk(Qt::NoModifier), expected.join(' ').toStdString());
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(walk(Qt::ShiftModifier), expected.join(' ').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RadioStates, OptionsTabTest,
+    ::testing::Values(
+        TabCase{"EnglishNever",
+                [] { return Form3->RadioButton1; },
+                [] { return Form3->RadioButton5; },
+                {"CheckBox1", "RadioButton1", "Edit1", "Edit2", "RadioButton5", "CheckBox2"}},
+        TabCase{"CzechElapsedTime",
+                [] { return Form3->RadioButton2; },
+                [] { return Form3->RadioButton3; },
+                {"CheckBox1", "RadioButton2", "RadioButton3", "Edit1", "Edit2", "CheckBox2"}},
+        TabCase{"EnglishTotalClicks",
+                [] { return Form3->RadioButton1; },
+                [] { return Form3->RadioButton4; },
+                {"CheckBox1", "RadioButton1", "Edit1", "RadioButton4", "Edit2", "CheckBox2"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
