@@ -43,6 +43,8 @@ packages=(
   python3-dbusmock
   # Captions are laid out for fixed widths; Liberation Sans fits them.
   fonts-liberation
+  # Qt's own Czech texts (a field's Undo, Copy, Paste), loaded with Czech.
+  qt6-translations-l10n
   # The step file's reader and the integer conversion are fuzzed with
   # libFuzzer, which needs clang.
   clang-14 libclang-rt-14-dev

@@ -209,6 +209,7 @@ void TForm3::ShowKeyHold() {
 
 void TForm3::Timer2Timer() {
   const bool english = EnglishInForce();
+  qt_texts_.Follow(english);
   WriteColumn(i18n::CaptionTable(), caption_writers_, english);
   WriteColumn(i18n::AccessibleNameTable(), name_writers_, english);
 }

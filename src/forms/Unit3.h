@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "i18n/captions.h"
+#include "i18n/qt_own_texts.h"
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
 
@@ -64,6 +65,8 @@ class TForm3 : public toolkit::TForm {
   // One writer per row of the caption table, and of the name table, in order.
   std::vector<std::function<void(const QString&)>> caption_writers_;
   std::vector<std::function<void(const QString&)>> name_writers_;
+  // Qt's own texts follow the captions' language.
+  i18n::QtOwnTexts qt_texts_;
   // Hears the hand on the mouse for CheckBox2; null without a listener.
   std::unique_ptr<QObject> hand_watch_;
 };

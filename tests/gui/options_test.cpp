@@ -3,10 +3,14 @@
 // switch of the three windows.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QEvent>
+#include <QMenu>
 #include <QTest>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/run_state.h"
@@ -117,6 +121,58 @@ TEST_F(OptionsTest, CzechThenEnglishTouchesTheTableAndNothingElse) {
   auto options = before.at(Form3);
   options[QString()] = "Special Options";
   EXPECT_EQ(Captions(Form3), options);
+}
+
+// A field's menu as the user reads it: accelerator marks and shortcuts
+// left out.
+std::vector<QString> MenuEntries(TEdit* field) {
+  std::unique_ptr<QMenu> menu(field->CreateContextMenu());
+  std::vector<QString> entries;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) entries.push_back(action->text().remove('&').section('\t', 0, 0));
+  }
+  return entries;
+}
+
+// Counts the LanguageChange events a widget gets: each one repaints it.
+class LanguageChanges : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    count += event->type() == QEvent::LanguageChange;
+    return false;
+  }
+};
+
+TEST_F(OptionsTest, QtsOwnMenuEntriesFollowTheLanguageWhichSwitchesOnlyOnAChange) {
+  LanguageChanges changes;
+  Form1->Button1->installEventFilter(&changes);
+  TEdit* field = Form2->StepAt(1).X;
+  const std::vector<QString> english = {"Undo",  "Redo",   "Cut",        "Copy",
+                                        "Paste", "Delete", "Select All", "Pick point on screen"};
+  EXPECT_EQ(MenuEntries(field), english);
+
+  Form3->RadioButton2->SetChecked(true);
+  Form3->Timer2Timer();
+  ASSERT_SOON(changes.count > 0);
+  EXPECT_EQ(MenuEntries(field),
+            (std::vector<QString>{"Zpět", "Znovu", "Vyjmout", "Kopírovat", "Vložit", "Smazat",
+                                  "Vybrat vše", "Vybrat bod na obrazovce"}));
+  // Qt's own switch leaves the program's captions as the table has them,
+  // and polls that bring no change of language send no more events.
+  for (int tick = 0; tick < 3; ++tick) Form3->Timer2Timer();
+  QTest::qWait(50);
+  EXPECT_EQ(changes.count, 1);
+  for (const auto& row : i18n::CaptionTable()) {
+    EXPECT_EQ(Captions(FormOf(row.window))[row.control], row.czech) << row.control.toStdString();
+  }
+
+  Form3->RadioButton1->SetChecked(true);
+  Form3->Timer2Timer();
+  ASSERT_SOON(changes.count > 1);
+  EXPECT_EQ(MenuEntries(field), english);
+  QTest::qWait(50);
+  EXPECT_EQ(changes.count, 2);
 }
 
 struct AutostopCase {

@@ -25,7 +25,8 @@ QAction* FindAction(QMenu& menu, const QString& text) {
   return nullptr;
 }
 
-// Qt's own edit entries (untranslated: the program loads no Qt translation).
+// Qt's own edit entries, in English: Qt's Czech texts come with the caption
+// poll, which these menus open before.
 bool HasQtEditEntries(QMenu& menu) {
   int found = 0;
   for (QAction* action : menu.actions()) {
