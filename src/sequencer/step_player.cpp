@@ -92,6 +92,11 @@ void Start() {
   for (int n = 1; n <= kSteps; ++n) {
     if (Form2->Timer(n)->Interval() == 0) Form2->Timer(n)->SetInterval(1);
   }
+  // A run from idle begins with step 1's move. A click left pending by a
+  // Stop between a move and its click (an autostop on the clicks counter
+  // always ends there) would press wherever the user's pointer now is. A
+  // Start during a run keeps the phase the running chain shares.
+  if (!Playing()) ClickPhase = 0;
   Form2->Timer(1)->SetEnabled(true);
   Form1->Timer2->SetEnabled(true);
   Form1->Label8->SetCaption(QStringLiteral("0"));

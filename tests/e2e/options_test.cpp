@@ -1,12 +1,14 @@
 // The options window on a real X server: the language switch renames the
 // real X windows, and autostop on the clicks counter stops a run before the
-// click of the counted move.
+// click of the counted move, which the next Start does not make.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <thread>
+#include <tuple>
 
 #include "screen_layout.h"
 #include "x_harness.h"
@@ -70,6 +72,34 @@ TEST_F(OptionsTest, AutostopOnTotalClicksMakesOneClickFewerThanTheLimit) {
     EXPECT_EQ(std::pair(event.x_root, event.y_root), std::pair(150, 250));
   }
   EXPECT_EQ(observer.PointerPosition(), std::pair(150, 250)) << "the third move was made";
+}
+
+// The autostop leaves the counted move's click unmade; the next Start must
+// not make it wherever the user has put the pointer since.
+TEST_F(OptionsTest, AStartAfterAnAutostopPressesAtStep1sPointNotWhereThePointerIs) {
+  observer.Click(kTotalClicksX, kTotalClicksY);
+  observer.ReplaceText(kClicksLimitX, kClicksLimitY, "3");
+  for (const auto& [n, x, y] : {std::tuple(1, 100, 100), std::tuple(2, 200, 200)}) {
+    observer.ReplaceText(SecondsField(n).x, SecondsField(n).y, "1");
+    observer.ReplaceText(XField(n).x, XField(n).y, std::to_string(x));
+    observer.ReplaceText(YField(n).x, YField(n).y, std::to_string(y));
+  }
+  observer.ReplaceText(kDelayX, kDelayY, "300");
+  observer.Click(kStartX, kStartY);
+
+  // Steps 1 and 2 click; step 1's next move counts "3" and is stopped
+  // before its click, 300 ms later.
+  ASSERT_TRUE(recorder.WaitForEvents(4, 8s));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return observer.PointerPosition() == std::pair(100, 100); }, 3s))
+      << "the third move";
+  ASSERT_FALSE(recorder.WaitForEvents(5, 500ms)) << "the autostop did not stop the run";
+
+  observer.Click(kStartX, kStartY);
+  observer.WarpPointer(600, 700);
+  ASSERT_TRUE(recorder.WaitForEvents(5, 5s)) << "no press after the second Start";
+  const auto& first = recorder.events()[4];
+  EXPECT_TRUE(first.press);
+  EXPECT_EQ(std::pair(first.x_root, first.y_root), std::pair(100, 100));
 }
 
 }  // namespace

@@ -47,6 +47,19 @@ class SequencerTest : public gui_test::FormsFixture {
     }
     return {};
   }
+  // Where each press landed, the pointer followed from `start` through the
+  // recorded moves.
+  static std::vector<std::pair<int, int>> PressPoints(std::pair<int, int> start) {
+    std::vector<std::pair<int, int>> points;
+    std::pair<int, int> pointer = start;
+    for (const Call& call : Calls()) {
+      if (call.kind == Call::Kind::SetCursorPos) pointer = {call.x, call.y};
+      if (call.kind == Call::Kind::MouseEvent && (call.flags & (kLeftDown | kRightDown)) != 0) {
+        points.push_back(pointer);
+      }
+    }
+    return points;
+  }
   static std::vector<uint32_t> ButtonFlags() {
     std::vector<uint32_t> flags;
     for (const Call& call : Calls()) {
@@ -311,34 +324,44 @@ TEST_F(SequencerTest, StartDuringARunArmsASecondChainSharingOnePhase) {
   for (int n = 1; n <= 4; ++n) SetStep(n, "1", QString::number(n), "0");
   Form1->Button1->Click();
   Form2->Timer(1)->SetEnabled(false);
-  Arm(3, 1000);  // the run waits for step 3
+  Arm(3, 1000);
+  Tick(3);  // moves to step 3's point; the run waits for its click
   Form1->Button1->Click();
   EXPECT_TRUE(Form2->Timer(1)->Enabled());
   EXPECT_TRUE(Form2->Timer(3)->Enabled());
+  EXPECT_EQ(ClickPhase, 1) << "a Start during a run keeps the phase";
 
-  Tick(1);  // moves to step 1's point
-  Tick(3);  // clicks there and hands step 3's chain to step 4
-  EXPECT_EQ(Calls().size(), 3u);
-  EXPECT_EQ(Calls()[0].x, 1);
-  EXPECT_EQ(ButtonFlags(), (std::vector<uint32_t>{kLeftDown, kLeftUp}));
-  EXPECT_TRUE(Form2->Timer(4)->Enabled());
-  EXPECT_TRUE(Form2->Timer(1)->Enabled());
+  Tick(1);  // clicks at step 3's point and hands step 1's chain to step 2
+  Tick(3);  // moves to step 3's point again
+  EXPECT_EQ(PressPoints({0, 0}), (std::vector<std::pair<int, int>>{{3, 0}}));
+  EXPECT_EQ(Calls().size(), 4u);
+  EXPECT_EQ(Calls().back().kind, Call::Kind::SetCursorPos);
+  EXPECT_TRUE(Form2->Timer(2)->Enabled());
+  EXPECT_TRUE(Form2->Timer(3)->Enabled());
 }
 
-TEST_F(SequencerTest, AfterAStopBetweenMoveAndClickTheNextStartBeginsWithAClick) {
-  SetStep(1, "1", "30", "40");
-  SetStep(2, "1", "50", "60");
+// An autostop on the clicks counter ends a run between the counted move and
+// its click. The next Start must not press wherever the user's pointer has
+// gone since: it begins with step 1's move.
+TEST_F(SequencerTest, AStartAfterAStopBetweenMoveAndClickBeginsWithStep1sMove) {
+  SetStep(1, "1", "100", "100");
+  SetStep(2, "1", "200", "200");
+  Form1->Edit4->SetText("300");
+  Form3->RadioButton4->SetChecked(true);
+  Form3->Edit2->SetText("3");
   Form1->Button1->Click();
-  Tick(1);  // move
-  Form1->Button2->Click();
-  EXPECT_EQ(ClickPhase, 1);
-  platform::recording::Reset();
+  for (int n : {1, 1, 2, 2, 1}) Tick(n);  // the third move counts "3"
+  Form3->Timer3Timer();
+  ASSERT_FALSE(sequencer::Playing()) << "the autostop";
+  ASSERT_EQ(ClickPhase, 1);
 
+  platform::recording::Reset();
+  platform::recording::SetPointer(600, 700);
   Form1->Button1->Click();
   Tick(1);
-  EXPECT_EQ(ButtonFlags(), (std::vector<uint32_t>{kLeftDown, kLeftUp}));
-  EXPECT_EQ(Calls().size(), 2u) << "no move before the click";
-  EXPECT_EQ(Clicks(), "0") << "and no count";
+  Tick(1);
+  EXPECT_EQ(PressPoints({600, 700}), (std::vector<std::pair<int, int>>{{100, 100}}));
+  EXPECT_EQ(Clicks(), "1");
   EXPECT_TRUE(Form2->Timer(2)->Enabled());
   EXPECT_EQ(ClickPhase, 0);
 }
