@@ -15,11 +15,14 @@ if [[ -n ${CLICKCHAIN_SANITIZE:-} ]]; then
 fi
 
 # A build directory configured for the program alone gets its tests back.
-if grep -qx 'CLICKCHAIN_TESTS:BOOL=OFF' "$build_dir/CMakeCache.txt" 2>/dev/null; then
-  scripts/build.sh -DCLICKCHAIN_TESTS=ON
-else
-  scripts/build.sh
-fi
+# Warnings are errors wherever the suites run, here and in CI; a user's or
+# a packager's build leaves them warnings (another compiler may warn where
+# this one does not).
+options=()
+for setting in CLICKCHAIN_TESTS:BOOL=ON CLICKCHAIN_WERROR:BOOL=ON; do
+  grep -qx "$setting" "$build_dir/CMakeCache.txt" 2>/dev/null || options+=("-D$setting")
+done
+scripts/build.sh "${options[@]}"
 
 # The e2e harness brings its own X servers; without DISPLAY no test can
 # click on the developer's desktop, and a local run matches CI, which has none.

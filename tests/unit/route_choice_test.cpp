@@ -3,33 +3,38 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using platform::InputRoute;
 using platform::routes::ChooseRoutes;
-using platform::routes::SessionFacts;
 
+// No std::string in the table: GCC 12 at -O3 warns, wrongly, that the
+// strings of a local table like this may be destroyed uninitialised.
 struct Case {
   const char* name;
-  SessionFacts facts;
+  const char* forced;
+  bool wayland_session;
   std::vector<InputRoute> candidates;
   bool explained;
 };
 
 TEST(RouteChoiceTest, TheSessionAndTheOverrideChooseTheRoutesInOrder) {
   const Case cases[] = {
-      {"plain X11 session", {"", false}, {InputRoute::X11}, false},
+      {"plain X11 session", "", false, {InputRoute::X11}, false},
       {"Wayland: the compositor's protocol first, then the portal",
-       {"", true},
+       "",
+       true,
        {InputRoute::Wlroots, InputRoute::Portal},
        true},
-      {"forced x11 on Wayland", {"x11", true}, {InputRoute::X11}, true},
-      {"forced wlroots on X11", {"wlroots", false}, {InputRoute::Wlroots}, true},
-      {"forced portal on Wayland: no fallback", {"portal", true}, {InputRoute::Portal}, true},
+      {"forced x11 on Wayland", "x11", true, {InputRoute::X11}, true},
+      {"forced wlroots on X11", "wlroots", false, {InputRoute::Wlroots}, true},
+      {"forced portal on Wayland: no fallback", "portal", true, {InputRoute::Portal}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto choice = ChooseRoutes(c.facts);
+    const auto choice = ChooseRoutes({c.forced, c.wayland_session});
     EXPECT_EQ(choice.candidates, c.candidates);
     EXPECT_EQ(!choice.reason.empty(), c.explained);
     EXPECT_TRUE(choice.error.empty());
