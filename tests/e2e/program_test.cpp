@@ -1,6 +1,6 @@
 // The real program on a real X server: its windows appear in their order
 // and places, the options window only on request, and closing behaves as
-// each window's design says.
+// each window's design says; a start that cannot succeed says why.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -99,6 +99,28 @@ TEST(ProgramStartTest, SaysWhichDisplayIsMissingOrLacksXTestAndExitsWithStatus1)
     EXPECT_THAT(program.Output(),
                 ::testing::HasSubstr("clickchain: X display '" + without_xtest.display() +
                                      "' lacks the XTEST extension"));
+  }
+}
+
+// Text from the environment is echoed with its control bytes escaped, so a
+// variable cannot drive the user's terminal through the program's messages.
+TEST(ProgramStartTest, EchoesEnvironmentTextWithItsControlBytesEscaped) {
+  {
+    e2e::ChildProcess program(
+        {.argv = {CLICKCHAIN_BINARY}, .environment = {{"DISPLAY", "\x1b]0;title\x07:0\n"}}});
+    EXPECT_EQ(program.WaitExit(5s), 1);
+    EXPECT_EQ(program.Output(),
+              "clickchain: Cannot open X display '\\x1b]0;title\\x07:0\\x0a' (named by "
+              "DISPLAY).\n");
+  }
+  {
+    e2e::XvfbServer server;
+    e2e::ChildProcess program =
+        server.Start({CLICKCHAIN_BINARY}, {{"CLICKCHAIN_INPUT", "garbage\x01;rm"}});
+    EXPECT_EQ(program.WaitExit(5s), 1);
+    EXPECT_EQ(program.Output(),
+              "clickchain: CLICKCHAIN_INPUT='garbage\\x01;rm' names no input route; use x11, "
+              "wlroots or portal, or leave it unset.\n");
   }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/escaped_text.h"
+
 namespace platform::routes {
 
 namespace {
@@ -26,7 +28,7 @@ RouteChoice ChooseRoutes(const SessionFacts& facts) {
         return choice;
       }
     }
-    choice.error = "CLICKCHAIN_INPUT='" + facts.forced +
+    choice.error = "CLICKCHAIN_INPUT='" + EscapeControlBytes(facts.forced) +
                    "' names no input route; use x11, wlroots or portal, or leave it unset.";
     return choice;
   }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/escaped_text.h"
+
 namespace platform::wlroots {
 
 namespace {
@@ -28,15 +30,15 @@ std::string CompositorSocketPath(const char* wayland_display, const char* runtim
   std::string path = wayland_display;
   if (path.front() != '/') {
     if (runtime_dir == nullptr || *runtime_dir == '\0') {
-      *error = "The Wayland compositor's socket '" + path +
+      *error = "The Wayland compositor's socket '" + EscapeControlBytes(path) +
                "' (WAYLAND_DISPLAY) cannot be found: XDG_RUNTIME_DIR is not set; " + kWhatToDo;
       return "";
     }
     path = std::string(runtime_dir) + "/" + path;
   }
   if (path.size() >= sizeof(sockaddr_un::sun_path)) {
-    *error = "The Wayland compositor's socket path '" + path + "' is too long for a socket; " +
-             kWhatToDo;
+    *error = "The Wayland compositor's socket path '" + EscapeControlBytes(path) +
+             "' is too long for a socket; " + kWhatToDo;
     return "";
   }
   return path;
@@ -57,7 +59,7 @@ int ConnectCompositorSocket(std::string* error) {
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int cause = errno;
     close(fd);
-    *error = "The Wayland compositor cannot be reached at '" + path +
+    *error = "The Wayland compositor cannot be reached at '" + EscapeControlBytes(path) +
              "' (named by WAYLAND_DISPLAY): " + std::strerror(cause) + "; " + kWhatToDo;
     return -1;
   }

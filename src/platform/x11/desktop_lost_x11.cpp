@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/desktop_lost.h"
+#include "platform/escaped_text.h"
 
 namespace platform {
 namespace {
@@ -32,7 +33,8 @@ void SayDesktopLost() {
   if (said.test_and_set()) return;
   const char* display = std::getenv("DISPLAY");
   std::fprintf(stderr, "clickchain: lost the connection to the X server on %s; the run ended.\n",
-               display != nullptr && display[0] != '\0' ? display : "(no DISPLAY)");
+               display != nullptr && display[0] != '\0' ? EscapeControlBytes(display).c_str()
+                                                        : "(no DISPLAY)");
 }
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/escaped_text.h"
 #include "platform/input_route.h"
 #include "platform/routes/input_routes.h"
 #include "platform/routes/route_choice.h"
@@ -85,9 +86,10 @@ void KeepErrorHandler() {
   if (previous != LogXError) previous_error_handler = previous;
 }
 
+// DISPLAY as the messages echo it.
 std::string DisplayName() {
   const char* name = std::getenv("DISPLAY");
-  return name != nullptr ? name : "";
+  return name != nullptr ? EscapeControlBytes(name) : "";
 }
 
 // Opens the display; a missing XTEST is noted, not an error, since only the

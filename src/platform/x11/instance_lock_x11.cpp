@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/escaped_text.h"
 #include "platform/instance_lock.h"
 #include "platform/x11/x_resources.h"
 
@@ -104,7 +105,8 @@ InstanceClaim ClaimInstance() {
             .message = "cannot open the X display to hold the one-instance lock"};
   }
   Display* d = display.get();
-  const std::string where = DisplayString(d);
+  // As DISPLAY names it, for the messages.
+  const std::string where = EscapeControlBytes(DisplayString(d));
   // Named after the screen, as the window manager's WM_S<n> selection is.
   const std::string selection_name = "_CLICKCHAIN_INSTANCE_S" + std::to_string(DefaultScreen(d));
   const Atoms atoms{XInternAtom(d, selection_name.c_str(), False),
