@@ -10,6 +10,7 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
+#include "platform/descriptor_room.h"
 #include "platform/desktop_lost.h"
 #include "platform/input.h"
 #include "platform/input_route.h"
@@ -75,9 +76,15 @@ int RunProgram(int argc, char** argv) {
   // A Save beyond the file-size limit must fail with its error, not kill
   // the program before the old file could be kept.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::string problem;
+  // First: too few descriptors fail later deep inside a library, after
+  // lines that blame the fonts or the keys.
+  if (!platform::EnoughDescriptors(&problem)) {
+    std::fprintf(stderr, "clickchain: %s\n", problem.c_str());
+    return 1;
+  }
   // Before Qt: without a display Qt aborts the process with a message about
   // platform plugins, where the user needs to hear which display is missing.
-  std::string problem;
   if (!platform::OpenInput(&problem)) {
     std::fprintf(stderr, "clickchain: %s\n", problem.c_str());
     return 1;

@@ -2,6 +2,7 @@
 // never run: every function the platform headers declare is called, so the
 // link fails when one has no definition or a system function it calls is
 // missing from the import libraries.
+#include "platform/descriptor_room.h"
 #include "platform/desktop_lost.h"
 #include "platform/global_keys.h"
 #include "platform/input.h"
@@ -12,6 +13,7 @@
 int main(int argc, char**) {
   // Started by mistake, the program returns before touching the desktop.
   if (argc < 1000) return 0;
+  if (!platform::EnoughDescriptors(nullptr)) return 5;
   platform::OpenInput(nullptr);
   platform::TPoint point;
   platform::GetCursorPos(&point);

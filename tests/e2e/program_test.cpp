@@ -102,6 +102,20 @@ TEST(ProgramStartTest, SaysWhichDisplayIsMissingOrLacksXTestAndExitsWithStatus1)
   }
 }
 
+// Too few file descriptors would fail deep inside Qt and GLib (a SIGTRAP
+// after lines that blame the fonts and the keys): the program says so in
+// one line, naming the limit, and exits with status 1 before it opens
+// anything.
+TEST(ProgramStartTest, SaysTheDescriptorLimitIsTooLowAndExitsWithStatus1) {
+  e2e::XvfbServer server;
+  e2e::ChildProcess program = server.Start({"prlimit", "--nofile=8:8", CLICKCHAIN_BINARY});
+  EXPECT_EQ(program.WaitExit(5s), 1);
+  EXPECT_THAT(program.Output(),
+              ::testing::MatchesRegex("clickchain: too few file descriptors: the limit on open "
+                                      "files \\(ulimit -n\\) is 8 and [0-9]+ are open already; "
+                                      "clickchain needs a limit of at least [0-9]+\\.\n"));
+}
+
 // Text from the environment is echoed with its control bytes escaped, so a
 // variable cannot drive the user's terminal through the program's messages.
 TEST(ProgramStartTest, EchoesEnvironmentTextWithItsControlBytesEscaped) {
