@@ -4,12 +4,13 @@
 # finds nothing else to say about it, so any new tag is news). Each tag
 # listed in `allowed` waits on a decision of the project's owner and says
 # why; any other tag fails the test.
-# Usage: lint_package.sh SOURCE_DIR BUILD_DIR
+# Usage: lint_package.sh SOURCE_DIR BUILD_DIR [cmake options for the build]
 # Exits 77 (skipped) without lintian, and on the ASan/UBSan pass, which
 # would only build the same package a second time.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+shift 2
 
 if [[ -n ${CLICKCHAIN_SANITIZE:-} ]]; then
   echo "package skipped: the package is built and checked on the ordinary pass"
@@ -25,7 +26,7 @@ declare -A allowed=(
   [bogus-mail-host-in-debian-changelog]="the same placeholder address signs data/changelog"
 )
 
-deb=$("$source_dir/scripts/package.sh" "$build_dir" | tail -n 1)
+deb=$("$source_dir/scripts/package.sh" "$build_dir" "$@" | tail -n 1)
 echo "lintian on $deb"
 # Tags come as "E: clickchain: tag-name details"; lintian's own exit status
 # would ignore the levels below error.
