@@ -123,25 +123,36 @@ FileCalls& FileCalls::Current() {
   return calls;
 }
 
+namespace {
+
+// 0 for a file the reader may read, else the error it is refused with.
+// Linux opens a directory for reading; the user meant a file. A read of a
+// FIFO may wait for a writer that never writes, one of a device such as
+// /dev/zero never ends: they are refused as unreadable too.
+int RefusedForReading(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+}
+
+}  // namespace
+
 TextFileReader::TextFileReader(const QString& name) {
   const std::string path = PathOf(name);
-  // Non-blocking so that a FIFO without a writer cannot hang the program;
-  // reads block again once it is open.
+  // Non-blocking so that opening a FIFO never waits for a writer; only a
+  // regular file is read, which blocks again once it is open.
   fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd_ < 0) {
     const int error = errno;
+    // Linux answers ENXIO for a socket or a device without a driver.
+    if (error == ENXIO) Fail(EACCES);
     Fail(error, error == ENOENT && !IsDirectory(DirectoryOf(path)));
   }
   struct stat st {};
-  if (fstat(fd_, &st) != 0 || fcntl(fd_, F_SETFL, 0) != 0) {
-    const int error = errno;
+  int error = fstat(fd_, &st) != 0 ? errno : RefusedForReading(st);
+  if (error == 0 && fcntl(fd_, F_SETFL, 0) != 0) error = errno;
+  if (error != 0) {
     CloseQuietly(fd_);
     Fail(error);
-  }
-  // Linux opens a directory for reading; the user meant a file.
-  if (S_ISDIR(st.st_mode)) {
-    CloseQuietly(fd_);
-    Fail(EISDIR);
   }
   lines_ = std::make_unique<LineReader>([fd = fd_](char* buffer, size_t size) {
     for (;;) {

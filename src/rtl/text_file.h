@@ -48,7 +48,10 @@ struct FileCalls {
   static FileCalls System();
 };
 
-// An existing file opened for reading; a directory of that name is refused.
+// An existing regular file, or one a symbolic link leads to, opened for
+// reading. Anything else is refused without being read, with the errors of
+// InOutErrorMessage: a directory with EISDIR, a FIFO, a device or a socket
+// with EACCES, since reading one could wait for ever or never end.
 class TextFileReader {
  public:
   explicit TextFileReader(const QString& name);

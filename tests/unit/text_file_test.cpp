@@ -12,7 +12,9 @@
 #include <linux/posix_acl.h>
 #include <linux/posix_acl_xattr.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -530,9 +532,25 @@ TEST_F(TextFileTest, FailedCallsLeaveTheOldFileAndNoTemporary) {
   }
 }
 
-TEST_F(TextFileTest, ReaderRefusesADirectoryAndTellsAMissingFileFromAMissingDirectory) {
+// Only a regular file is read, through a symbolic link too: anything else
+// is refused at once, before a read could wait for ever (a FIFO whose
+// writer sends nothing) or never end (a device).
+TEST_F(TextFileTest, ReaderReadsOnlyRegularFilesAndTellsAMissingFileFromAMissingDirectory) {
   ASSERT_TRUE(QDir(dir_.path()).mkdir("dir.txt"));
-  Put(Path("file"), "");
+  Put(Path("file"), "5\r\n");
+  const QByteArray fifo = QFile::encodeName(Path("fifo.txt"));
+  ASSERT_EQ(mkfifo(fifo, 0644), 0);
+  const int silent_writer = open(fifo, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(silent_writer, 0);
+  ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(Path("zero.txt"))), 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray socket_path = QFile::encodeName(Path("socket.txt"));
+  ASSERT_LT(size_t(socket_path.size()), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.constData(), size_t(socket_path.size()));
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
   struct Case {
     const char* name;
     int error;
@@ -543,6 +561,9 @@ TEST_F(TextFileTest, ReaderRefusesADirectoryAndTellsAMissingFileFromAMissingDire
       {"missing/steps.txt", ENOENT, "Invalid filename"},
       {"file/steps.txt", ENOTDIR, "Invalid filename"},
       {"dir.txt", EISDIR, "File access denied"},
+      {"fifo.txt", EACCES, "File access denied"},
+      {"zero.txt", EACCES, "File access denied"},
+      {"socket.txt", EACCES, "File access denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -554,6 +575,13 @@ TEST_F(TextFileTest, ReaderRefusesADirectoryAndTellsAMissingFileFromAMissingDire
       EXPECT_EQ(e.Message(), c.message);
     }
   }
+  close(silent_writer);
+  close(listener);
+
+  ASSERT_EQ(symlink("file", QFile::encodeName(Path("link.txt"))), 0);
+  TextFileReader reader(Path("link.txt"));
+  EXPECT_EQ(reader.ReadLine(), "5");
+  reader.Close();
 }
 
 }  // namespace
