@@ -13,8 +13,8 @@ constexpr char kCtrlZ = '\x1a';
 
 }  // namespace
 
-LineReader::LineReader(Source source, size_t chunk)
-    : source_(std::move(source)), buffer_(chunk == 0 ? 1 : chunk) {}
+LineReader::LineReader(Source source, size_t chunk, size_t limit)
+    : source_(std::move(source)), buffer_(chunk == 0 ? 1 : chunk), limit_(limit) {}
 
 int LineReader::Fill() {
   const ssize_t got = source_(buffer_.data(), buffer_.size());
@@ -39,6 +39,9 @@ int LineReader::ReadLine(std::string& line) {
     const size_t available = end_ - begin_;
     const auto* lf = static_cast<const char*>(std::memchr(chunk, kLf, available));
     const size_t span = lf ? size_t(lf - chunk) : available;
+    // Checked before the bytes join the line, so that the line never holds
+    // more than the limit and the reader stays where it failed.
+    if (span + (lf ? 1 : 0) > limit_ - taken_) return kLimitPassed;
     for (size_t i = 0; i < span && !text_ended; ++i) {
       const char c = chunk[i];
       if (c == kCtrlZ) {
@@ -48,8 +51,10 @@ int LineReader::ReadLine(std::string& line) {
       }
     }
     begin_ += span;
+    taken_ += span;
     if (lf) {
       ++begin_;
+      ++taken_;
       return 0;
     }
   }

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,19 +14,26 @@ namespace rtl {
 
 // An LF ends a line; every CR is dropped (before an LF or alone, when the
 // line goes on); a Ctrl-Z ends the line's text and the rest up to the LF is
-// skipped. Lines have no length limit. After the end of the input every
-// line is empty, and the source is not asked again.
+// skipped. Lines have no length limit of their own; the lines read may take
+// at most `limit` bytes of the input together, line ends and skipped bytes
+// included. After the end of the input every line is empty, and the source
+// is not asked again.
 class LineReader {
  public:
   // Fills up to `size` bytes; returns how many, 0 at the end, or -1 with errno set.
   using Source = std::function<ssize_t(char* buffer, size_t size)>;
 
   static constexpr size_t kDefaultChunk = 64 * 1024;
+  static constexpr size_t kNoLimit = SIZE_MAX;
+  // ReadLine's answer for the line that would take the lines past the limit.
+  static constexpr int kLimitPassed = -1;
 
-  explicit LineReader(Source source, size_t chunk = kDefaultChunk);
+  explicit LineReader(Source source, size_t chunk = kDefaultChunk, size_t limit = kNoLimit);
 
-  // 0 with the next line in `line`, or the errno of a failed read; the
-  // reader then stays at the failure, with `line` unspecified.
+  // 0 with the next line in `line`, the errno of a failed read, or
+  // kLimitPassed; after a failure the reader stays at it, with `line`
+  // unspecified. The source is asked for no more than the limit and one
+  // chunk, so an endless input ends too.
   int ReadLine(std::string& line);
 
  private:
@@ -37,6 +45,8 @@ class LineReader {
   size_t begin_ = 0;
   size_t end_ = 0;
   bool at_end_ = false;
+  size_t limit_;
+  size_t taken_ = 0;  // bytes of the lines read so far
 };
 
 }  // namespace rtl

@@ -136,7 +136,9 @@ int RefusedForReading(const struct stat& st) {
 
 }  // namespace
 
-TextFileReader::TextFileReader(const QString& name) {
+ELimitPassed::ELimitPassed() : EInOutError(EFBIG, InOutErrorMessage(EFBIG)) {}
+
+TextFileReader::TextFileReader(const QString& name, size_t limit) {
   const std::string path = PathOf(name);
   // Non-blocking so that opening a FIFO never waits for a writer; only a
   // regular file is read, which blocks again once it is open.
@@ -154,12 +156,14 @@ TextFileReader::TextFileReader(const QString& name) {
     CloseQuietly(fd_);
     Fail(error);
   }
-  lines_ = std::make_unique<LineReader>([fd = fd_](char* buffer, size_t size) {
-    for (;;) {
-      const ssize_t got = FileCalls::Current().read(fd, buffer, size);
-      if (got >= 0 || errno != EINTR) return got;
-    }
-  });
+  lines_ = std::make_unique<LineReader>(
+      [fd = fd_](char* buffer, size_t size) {
+        for (;;) {
+          const ssize_t got = FileCalls::Current().read(fd, buffer, size);
+          if (got >= 0 || errno != EINTR) return got;
+        }
+      },
+      LineReader::kDefaultChunk, limit);
 }
 
 TextFileReader::~TextFileReader() {
@@ -167,7 +171,9 @@ TextFileReader::~TextFileReader() {
 }
 
 QByteArray TextFileReader::ReadLine() {
-  if (const int error = lines_->ReadLine(line_)) Fail(error);
+  const int error = lines_->ReadLine(line_);
+  if (error == LineReader::kLimitPassed) throw ELimitPassed();
+  if (error != 0) Fail(error);
   return QByteArray(line_.data(), qsizetype(line_.size()));
 }
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -48,19 +49,28 @@ struct FileCalls {
   static FileCalls System();
 };
 
+// Thrown by TextFileReader::ReadLine for the line that would take the lines
+// read past the reader's limit; the code is EFBIG.
+class ELimitPassed : public EInOutError {
+ public:
+  ELimitPassed();
+};
+
 // An existing regular file, or one a symbolic link leads to, opened for
 // reading. Anything else is refused without being read, with the errors of
 // InOutErrorMessage: a directory with EISDIR, a FIFO, a device or a socket
 // with EACCES, since reading one could wait for ever or never end.
 class TextFileReader {
  public:
-  explicit TextFileReader(const QString& name);
+  // The lines read may take at most `limit` bytes of the file together,
+  // line ends included.
+  explicit TextFileReader(const QString& name, size_t limit = SIZE_MAX);
   ~TextFileReader();
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
   // The next line without its end (see line_reader.h for the rules); empty
-  // lines once the file has ended.
+  // lines once the file has ended. Throws ELimitPassed past the limit.
   QByteArray ReadLine();
   void Close();
 

@@ -3,7 +3,9 @@
 // the status message included, does not happen.
 #include "storage/step_file.h"
 
-#include <limits>
+#include <cerrno>
+#include <exception>
+#include <vector>
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
@@ -17,6 +19,22 @@ namespace {
 
 constexpr char kLeftCode[] = "1";
 constexpr char kRightCode[] = "2";
+constexpr size_t kLines = 4 * TForm2::kSteps;
+
+// Sets the steps from the lines, four to a step, as far as they go.
+void SetSteps(const std::vector<QByteArray>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TForm2::Step& step = Form2->StepAt(int(i / 4) + 1);
+    if (i % 4 < 3) {
+      toolkit::TEdit* const fields[] = {step.Seconds, step.X, step.Y};
+      fields[i % 4]->SetText(rtl::AnsiToString(lines[i]));
+    } else {
+      // Whole-line byte comparison: " 1", "01" or "Left" choose nothing.
+      if (lines[i] == kLeftCode) step.Left->SetChecked(true);
+      if (lines[i] == kRightCode) step.Right->SetChecked(true);
+    }
+  }
+}
 
 }  // namespace
 
@@ -40,18 +58,22 @@ void SaveSteps() {
 }
 
 void LoadSteps() {
-  rtl::TextFileReader file(StepFileName());
-  for (int n = 1; n <= TForm2::kSteps; ++n) {
-    const TForm2::Step& step = Form2->StepAt(n);
-    step.Seconds->SetText(rtl::AnsiToString(file.ReadLine()));
-    step.X->SetText(rtl::AnsiToString(file.ReadLine()));
-    step.Y->SetText(rtl::AnsiToString(file.ReadLine()));
-    // Whole-line byte comparison: " 1", "01" or "Left" choose nothing.
-    const QByteArray code = file.ReadLine();
-    if (code == kLeftCode) step.Left->SetChecked(true);
-    if (code == kRightCode) step.Right->SetChecked(true);
+  rtl::TextFileReader file(StepFileName(), kStepFileBound);
+  // Every line is read before any is set, so that a file too large to be a
+  // step file leaves the table as it was.
+  std::vector<QByteArray> lines;
+  lines.reserve(kLines);
+  std::exception_ptr failure;
+  try {
+    while (lines.size() < kLines) lines.push_back(file.ReadLine());
+    file.Close();
+  } catch (const rtl::ELimitPassed&) {
+    throw rtl::EInOutError(EFBIG, QStringLiteral("File too large to be a step file"));
+  } catch (const rtl::EInOutError&) {
+    failure = std::current_exception();
   }
-  file.Close();
+  SetSteps(lines);
+  if (failure) std::rethrow_exception(failure);
   Form1->Label5->SetCaption(i18n::LoadedStatus(EnglishInForce()));
 }
 

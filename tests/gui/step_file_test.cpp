@@ -5,6 +5,7 @@
 // as they were.
 #include "storage/step_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,7 +21,12 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "app/run_state.h"
 #include "forms/Unit1.h"
@@ -300,12 +306,14 @@ TEST_F(StepFileTest, StepFieldsHoldWhatTheFileWillHold) {
   EXPECT_TRUE(FileBytes().endsWith("\x80?\r\n1\r\n"));
 }
 
-TEST_F(StepFileTest, ALongLineLoadsAndSavesWhole) {
-  const QByteArray megabyte(1 << 20, '7');
-  const QByteArray file = megabyte + "\r\n1\r\n2\r\n2\r\n" + kDefaultRecord.repeated(39);
+// The largest file Load takes: its 160 lines take exactly the bound.
+TEST_F(StepFileTest, TheLongestLineTheBoundAllowsLoadsAndSavesWhole) {
+  const QByteArray rest = "\r\n1\r\n2\r\n2\r\n" + kDefaultRecord.repeated(39);
+  const QByteArray line(qsizetype(storage::kStepFileBound) - rest.size(), '7');
+  const QByteArray file = line + rest;
   PutFile(file);
   ASSERT_EQ(Load(), "");
-  EXPECT_EQ(Form2->StepAt(1).Seconds->Text().size(), megabyte.size());
+  EXPECT_EQ(Form2->StepAt(1).Seconds->Text().size(), line.size());
   EXPECT_EQ(Form2->StepAt(1).X->Text(), "1");
   ASSERT_TRUE(QFile::remove(Path("data.txt")));
   ASSERT_EQ(Save(), "");
@@ -387,8 +395,37 @@ TEST_F(StepFileTest, FailedSavesChangeNothing) {
   }
 }
 
+// Every case would set step 1 to (5, 640, 480, right) if Load took it.
 TEST_F(StepFileTest, FailedLoadsChangeNothingBeforeTheFailure) {
+  const QByteArray record = "5\r\n640\r\n480\r\n2\r\n";
   ASSERT_TRUE(QDir(dir_.path()).mkdir("dir.txt"));
+  // One byte past the bound, in line 157.
+  const QByteArray last = "\r\n9\r\n9\r\n2\r\n";
+  PutFile(record.repeated(39) +
+              QByteArray(qsizetype(storage::kStepFileBound) + 1 - 39 * record.size() - last.size(),
+                         '7') +
+              last,
+          "over.txt");
+  // A file that would fill memory if read whole, with no line end.
+  QFile endless(Path("endless.txt"));
+  ASSERT_TRUE(endless.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(endless.write(record) == record.size() && endless.resize(qint64(1) << 30));
+  endless.close();
+  ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(Path("zero.txt"))), 0);
+  // A FIFO whose writer sends nothing. Should Load wait for it, the writer
+  // gives up after the tests' patience, so that the test fails, not hangs.
+  const QByteArray fifo = QFile::encodeName(Path("fifo.txt"));
+  ASSERT_EQ(mkfifo(fifo, 0644), 0);
+  const int writer = open(fifo, O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  std::jthread give_up([writer](std::stop_token end_of_test) {
+    std::mutex mutex;
+    std::unique_lock lock(mutex);
+    std::condition_variable_any().wait_for(
+        lock, end_of_test, std::chrono::milliseconds(gui_test::kPatienceMs), [] { return false; });
+    close(writer);
+  });
+
   struct Case {
     QString edit3;
     QString message;
@@ -397,10 +434,15 @@ TEST_F(StepFileTest, FailedLoadsChangeNothingBeforeTheFailure) {
       {Path("missing"), "File not found"},
       {Path("missing/data"), "Invalid filename"},
       {Path("dir"), "File access denied"},
+      {Path("fifo"), "File access denied"},
+      {Path("zero"), "File access denied"},
+      {Path("over"), "File too large to be a step file"},
+      {Path("endless"), "File too large to be a step file"},
   };
-  for (int n = 1; n <= TForm2::kSteps; ++n) SetStep(n, {"-", "-", "-", false, true});
+  for (int n = 1; n <= TForm2::kSteps; ++n) SetStep(n, {"-", "-", "-", true, false});
   const Steps before = Snapshot();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit3.toStdString());
     Form1->Edit3->SetText(c.edit3);
     EXPECT_EQ(Load(), c.message);
     EXPECT_EQ(Snapshot(), before);
@@ -409,10 +451,10 @@ TEST_F(StepFileTest, FailedLoadsChangeNothingBeforeTheFailure) {
 }
 
 // A read that fails after the first chunk: the lines read before it are
-// set, the line it was reading and all after it are not.
+// set, the line it was reading and all after it are not. The first read
+// gets the whole file; the second, which would find the end of line 5, fails.
 TEST_F(StepFileTest, AFailedReadKeepsTheLinesReadBeforeIt) {
-  PutFile("5\r\n640\r\n480\r\n1\r\n" + QByteArray(100'000, '3') + "\r\n" +
-          kDefaultRecord.repeated(39));
+  PutFile("5\r\n640\r\n480\r\n1\r\n333");
   for (int n = 1; n <= TForm2::kSteps; ++n) SetStep(n, {"-", "-", "-", false, true});
   static int reads;
   reads = 0;

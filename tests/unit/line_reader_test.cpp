@@ -94,5 +94,63 @@ TEST(LineReaderTest, FailedReadGivesItsErrorAfterTheLinesBeforeIt) {
   EXPECT_EQ(reader.ReadLine(line), EIO);
 }
 
+// The lines may take `limit` bytes together, line ends, CRs and the bytes a
+// Ctrl-Z skips included; the line that would take more fails, and so does
+// every read after it.
+TEST(LineReaderTest, LinesStopAtTheLimit) {
+  struct LimitCase {
+    const char* name;
+    std::string data;
+    size_t limit;
+    std::vector<std::string> lines;  // read before the limit fails, if it does
+    bool passed;
+  };
+  const LimitCase cases[] = {
+      {"lines that take the limit exactly", "ab\r\ncd\r\n", 8, {"ab", "cd", ""}, false},
+      {"a last line without end", "ab\ncd", 5, {"ab", "cd", ""}, false},
+      {"one byte over in the line end", "ab\r\ncd\r\n", 7, {"ab"}, true},
+      {"over in the text", "ab\ncde\n", 5, {"ab"}, true},
+      {"skipped bytes count",
+       "a\x1a"
+       "bcd\nx\n",
+       5,
+       {},
+       true},
+      {"a first line without end", "abcdef", 3, {}, true},
+  };
+  for (const LimitCase& c : cases) {
+    for (size_t chunk : {size_t(1), size_t(3), LineReader::kDefaultChunk}) {
+      SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
+      LineReader reader(FromString(c.data), chunk, c.limit);
+      std::string line;
+      for (const std::string& expected : c.lines) {
+        ASSERT_EQ(reader.ReadLine(line), 0);
+        EXPECT_EQ(line, expected);
+      }
+      if (c.passed) {
+        EXPECT_EQ(reader.ReadLine(line), LineReader::kLimitPassed);
+        EXPECT_EQ(reader.ReadLine(line), LineReader::kLimitPassed);
+      }
+    }
+  }
+}
+
+// An input that never ends, such as /dev/zero, is read no further than the
+// limit and one chunk, and the line never grows past the limit.
+TEST(LineReaderTest, AnEndlessInputStopsAtTheLimit) {
+  size_t asked = 0;
+  LineReader reader(
+      [&](char* buffer, size_t size) {
+        std::memset(buffer, 0, size);
+        asked += size;
+        return ssize_t(size);
+      },
+      4096, 100'000);
+  std::string line;
+  EXPECT_EQ(reader.ReadLine(line), LineReader::kLimitPassed);
+  EXPECT_LE(asked, 100'000u + 4096);
+  EXPECT_LE(line.capacity(), 2 * 100'000u);
+}
+
 }  // namespace
 }  // namespace rtl
