@@ -43,15 +43,24 @@ QString StepFileName() {
 }
 
 void SaveSteps() {
-  rtl::TextFileWriter file(StepFileName());
+  std::vector<QByteArray> lines;
+  lines.reserve(kLines);
+  size_t bytes = 0;
   for (int n = 1; n <= TForm2::kSteps; ++n) {
     const TForm2::Step& step = Form2->StepAt(n);
-    file.WriteLine(rtl::StringToAnsi(step.Seconds->Text()));
-    file.WriteLine(rtl::StringToAnsi(step.X->Text()));
-    file.WriteLine(rtl::StringToAnsi(step.Y->Text()));
+    for (const toolkit::TEdit* field : {step.Seconds, step.X, step.Y}) {
+      lines.push_back(rtl::StringToAnsi(field->Text()));
+    }
     // The step's two radios keep exactly one of them checked.
-    file.WriteLine(step.Left->Checked() ? kLeftCode : kRightCode);
+    lines.push_back(step.Left->Checked() ? kLeftCode : kRightCode);
   }
+  for (const QByteArray& line : lines) bytes += size_t(line.size()) + 2;
+  // A file Load would refuse is not written: the old one stays loadable.
+  if (bytes > kStepFileBound) {
+    throw rtl::EInOutError(EFBIG, QStringLiteral("Steps too large to be a step file"));
+  }
+  rtl::TextFileWriter file(StepFileName());
+  for (const QByteArray& line : lines) file.WriteLine(line);
   file.Close();
   Form1->CheckBox1->SetChecked(false);
   Form1->Label5->SetCaption(i18n::SavedStatus(EnglishInForce()));

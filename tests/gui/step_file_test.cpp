@@ -374,6 +374,10 @@ TEST_F(StepFileTest, FailedSavesChangeNothing) {
        [&] { ASSERT_EQ(chmod(QFile::encodeName(Path("data.txt")), 0444), 0); },
        "File access denied"},
       {"write fails midway", Path("data"), [] {}, "I/O error 27"},
+      // Load would refuse the file: none is written.
+      {"steps past the bound", Path("data"),
+       [] { Form2->StepAt(7).X->SetText(QString(qsizetype(storage::kStepFileBound), '1')); },
+       "Steps too large to be a step file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
