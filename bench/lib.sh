@@ -42,11 +42,13 @@ bench_tmp() {
 XVFB_PID=
 
 # Starts Xvfb on a display it picks itself and exports DISPLAY once the
-# server accepts clients. Sets XVFB_PID.
+# server accepts clients; the screen is 1280x1024x24 unless named
+# (WIDTHxHEIGHTxDEPTH). Sets XVFB_PID.
 bench_xvfb() {
+  local screen=${1:-1280x1024x24}
   local display_file=$BENCH_TMP/display.$RANDOM
   : >"$display_file"
-  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 \
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "$screen" \
     3>"$display_file" 2>"$BENCH_TMP/xvfb.log" &
   XVFB_PID=$!
   local i

@@ -7,8 +7,10 @@
 #include <QRegion>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 #include "platform/window_key.h"
+#include "toolkit/tick_clearance.h"
 #include "toolkit/window_shape.h"
 
 namespace toolkit {
@@ -25,11 +27,16 @@ QRegion VisibleRegion(const QImage& pixels, QRgb key) {
 }  // namespace
 
 ColourKey::ColourKey(QWidget* window) : window_(window) {
-  settle_.setSingleShot(true);
-  // The held repaint comes back with its look due.
-  QObject::connect(&settle_, &QTimer::timeout, this, [this] {
-    look_due_ = true;
-    ReleaseRepaint();
+  look_timer_.setSingleShot(true);
+  // Precise like the program's own timers: set for a tick's due time, it
+  // fires after that tick.
+  look_timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&look_timer_, &QTimer::timeout, this, [this] {
+    if (MayLookNow()) {
+      LookAndPaint();
+    } else {
+      WaitForRoom();
+    }
   });
   window_->installEventFilter(this);
 }
@@ -42,9 +49,14 @@ void ColourKey::SetEnabled(bool on) {
     LookBeforeNextRepaint();
     return;
   }
-  settle_.stop();
+  look_timer_.stop();
+  waiting_for_ticks_.invalidate();
   look_due_ = false;
   ReleaseRepaint();
+  if (exposure_held_) {
+    exposure_held_ = false;
+    window_->update();
+  }
   pixels_ = QImage();
   Unshape();
 }
@@ -71,15 +83,7 @@ void ColourKey::ApplyToDesktop() {
 
 bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_->windowHandle() && watched != nullptr) {
-    // Qt answers an exposure by painting whatever is pending too, past the
-    // repaint request held here: the pending pixels are looked at first.
-    // The held request still waits out the settling time, which this look
-    // starts again.
-    if (event->type() == QEvent::Expose && repaint_held_) {
-      Remask();
-      settle_.start(kSettleMs);
-    }
-    return false;
+    return event->type() == QEvent::Expose && HoldExposure();
   }
   if (watched != window_) return false;
   if (event->type() == QEvent::WinIdChange) {
@@ -116,14 +120,11 @@ bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
 // the repaint that either write asks for runs once the handler is done, and
 // the look made just before it sees the new colour, so the shape fits it
 // before the colour reaches the screen. A switch is looked at at once, even
-// within the settling time.
+// within the settling time, but not ahead of a tick that falls due.
 void ColourKey::LookBeforeNextRepaint() {
   look_due_ = true;
   window_->update();
-  if (repaint_held_) {
-    settle_.stop();
-    ReleaseRepaint();
-  }
+  if (repaint_held_ || exposure_held_) WaitForRoom();
   // And an early look, queued behind the handler but ahead of the repaints
   // (Qt posts those at low priority): when a handler switches several
   // windows, every window's shape reaches the X server before the first
@@ -134,33 +135,101 @@ void ColourKey::LookBeforeNextRepaint() {
       this,
       [this] {
         early_look_queued_ = false;
-        if (look_due_) Remask();
+        if (look_due_ && ClearOfTicks()) Remask();
       },
       Qt::QueuedConnection);
 }
 
 // Runs just before Qt paints and flushes the window, so changed pixels are
 // cut before they are shown. A busy window (the pointer read-out repaints
-// every 10 ms) is looked at no more often than every kSettleMs: a repaint
-// asked for sooner waits, unpainted, for the end of that time, and then
-// everything changed meanwhile is looked at and painted at once.
+// every 10 ms, a run rewrites the status line at every step) is looked at
+// no more often than every kSettleMs, and never while a tick of the
+// program's timers is about to fall due: a repaint asked for meanwhile
+// waits, unpainted, and then everything changed meanwhile is looked at and
+// painted at once.
 bool ColourKey::HoldRepaint() {
-  if (grabbing_) return false;
-  if (!look_due_) {
-    if (settle_.isActive()) {
-      repaint_held_ = true;
-      return true;
-    }
-    const qint64 since = since_grab_.isValid() ? since_grab_.elapsed() : kSettleMs;
-    if (since < kSettleMs) {
-      settle_.start(int(kSettleMs - since));
-      repaint_held_ = true;
-      return true;
+  if (grabbing_ || painting_) return false;
+  repaint_held_ = true;
+  if (MayLookNow()) {
+    LookAndPaint();
+  } else if (!look_timer_.isActive()) {
+    WaitForRoom();
+  }
+  return true;
+}
+
+// Qt answers an exposure by painting whatever is pending too, past the
+// repaint request held here, and a cut that grows the shape is answered by
+// an exposure: each would be a look of its own. One that comes while a look
+// waits waits with it; the look then repaints the whole window, the exposed
+// part included. An exposure of a window that was not shown is let through.
+bool ColourKey::HoldExposure() {
+  if (!enabled_ || desktop_keys_ || (!repaint_held_ && !exposure_held_)) return false;
+  if (!window_->testAttribute(Qt::WA_Mapped) || !window_->windowHandle()->isExposed()) {
+    return false;
+  }
+  exposure_held_ = true;
+  if (MayLookNow()) {
+    LookAndPaint();
+  } else if (!look_timer_.isActive()) {
+    WaitForRoom();
+  }
+  return true;
+}
+
+bool ColourKey::MayLookNow() const {
+  if (!look_due_ && since_grab_.isValid() && since_grab_.elapsed() < kSettleMs) return false;
+  return ClearOfTicks();
+}
+
+// A timer due within the work's time, or within the millisecond the event
+// loop rounds it to, would tick late behind it.
+bool ColourKey::ClearOfTicks() const {
+  if (waiting_for_ticks_.isValid() && waiting_for_ticks_.elapsed() >= kLongestWaitForTicksMs) {
+    return true;
+  }
+  const std::optional<int> next_tick = MsToNextTick();
+  return !next_tick || *next_tick > work_ms_ + 1;
+}
+
+// Until the settling time is over, then behind each tick that falls due
+// too soon: the look's timer, set for that tick's due time, fires after it.
+void ColourKey::WaitForRoom() {
+  qint64 wait = 0;
+  if (!look_due_ && since_grab_.isValid())
+    wait = std::max<qint64>(0, kSettleMs - since_grab_.elapsed());
+  if (wait == 0) {
+    const std::optional<int> next_tick = MsToNextTick();
+    if (next_tick && *next_tick <= work_ms_ + 1) {
+      if (!waiting_for_ticks_.isValid()) waiting_for_ticks_.start();
+      wait = *next_tick;
     }
   }
+  look_timer_.start(int(wait));
+}
+
+void ColourKey::LookAndPaint() {
+  look_timer_.stop();
+  waiting_for_ticks_.invalidate();
   look_due_ = false;
+  QElapsedTimer work;
+  work.start();
   Remask();
-  return false;
+  painting_ = true;
+  if (exposure_held_) {
+    exposure_held_ = false;
+    repaint_held_ = false;
+    window_->repaint();
+  } else if (repaint_held_) {
+    repaint_held_ = false;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(window_, &request);
+  }
+  painting_ = false;
+  // The last figure counts fully, earlier ones fade: one slow look (a
+  // machine busy elsewhere) does not keep the window waiting for long.
+  const int took = int((work.nsecsElapsed() + 999999) / 1000000);
+  work_ms_ = std::max({1, took, work_ms_ / 2});
 }
 
 // Qt posts no further repaint request while it waits for the one held here,
@@ -173,7 +242,6 @@ void ColourKey::ReleaseRepaint() {
 
 void ColourKey::Remask() {
   if (!enabled_ || desktop_keys_ || grabbing_ || !window_->isVisible()) return;
-  settle_.stop();
   grabbing_ = true;
   // grab() renders the whole window, also what the current shape cuts away,
   // in device pixels: at a scale factor the key colour's edges fall

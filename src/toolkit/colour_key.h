@@ -21,6 +21,9 @@ class ColourKey : public QObject {
   // Repaints closer together than this share one look at the pixels: the
   // later ones wait for it, so that nothing new is shown under an old shape.
   static constexpr int kSettleMs = 30;
+  // A look kept waiting by the program's timers this long is taken anyway:
+  // timers that never leave room must not freeze the window.
+  static constexpr int kLongestWaitForTicksMs = 1000;
 
   explicit ColourKey(QWidget* window);
 
@@ -37,8 +40,18 @@ class ColourKey : public QObject {
  private:
   void ApplyToDesktop();
   void LookBeforeNextRepaint();
-  // True when the repaint must wait for the next look.
+  // True when the repaint must wait for a later look.
   bool HoldRepaint();
+  // True when the exposure must wait for a later look.
+  bool HoldExposure();
+  // Whether the pending pixels may be looked at and painted now: the
+  // settling time is over (or a switch asks for a look) and no tick of the
+  // program's timers falls due before the work would be done.
+  bool MayLookNow() const;
+  bool ClearOfTicks() const;
+  // Arranges the look for the first moment that MayLookNow.
+  void WaitForRoom();
+  void LookAndPaint();
   void ReleaseRepaint();
   void Remask();
   void Shape(const QRegion& visible);
@@ -51,14 +64,23 @@ class ColourKey : public QObject {
   QRgb key_rgb_ = qRgb(0, 0, 0);
   // The desktop said it keys the colour itself: no mask is made.
   bool desktop_keys_ = false;
-  // The next repaint is looked at first, whenever it comes.
+  // The next look may come within the settling time: the window was
+  // switched, and its new colour must be cut before it is shown.
   bool look_due_ = false;
   bool early_look_queued_ = false;
   bool grabbing_ = false;
-  // A repaint waits for the settling time to end.
+  // The window's own repaint, after a look, passes the filter.
+  bool painting_ = false;
+  // Qt's repaint request waits for the next look, and so, having been let
+  // through none of its pixels, does every exposure meanwhile.
   bool repaint_held_ = false;
-  QTimer settle_;
+  bool exposure_held_ = false;
+  QTimer look_timer_;
   QElapsedTimer since_grab_;
+  QElapsedTimer waiting_for_ticks_;
+  // What a look with its repaint took lately, in whole milliseconds: a tick
+  // due sooner than this keeps the look waiting.
+  int work_ms_ = 1;
   // The pixels the current shape was made from, in device pixels.
   QImage pixels_;
   // The shape in force, in device pixels; none while the window is whole.

@@ -71,6 +71,7 @@ class TTimer : public QObject {
   // sampler and keeps an awake one from falling asleep.
   void HearOutside();
 
+  TPolls Polls() const { return polls_; }
   // What the underlying timer is doing, for diagnostics and tests.
   bool Running() const { return timer_.isActive(); }
   bool Sleeping() const { return sleeping_; }

@@ -201,6 +201,44 @@ TEST_F(SeeThroughTest, ALabelsNewTextIsMaskedAfterTheSettlingTimeAndABurstShares
   ASSERT_SOON(no_look_for_a_while()) << "the window keeps looking at pixels that do not change";
 }
 
+// A run passes over steps with a wait of 0 one timer period apart, and each
+// rewrites the status line. The look at the window's pixels, with its cut
+// and repaint, keeps out of the chain's way: none falls between two of its
+// ticks, however many settling times the chain lasts, and once it has
+// ticked through, the last text is cut.
+TEST_F(SeeThroughTest, ABurstOfStatusRewritesIsLookedAtOnlyOnceItsTicksHavePassed) {
+  ShowForm();
+  Switch(true, true);
+  ASSERT_SOON(!form->mask().isEmpty());
+  Settle();
+  const QRect text_area(40, 134, 100, 13);
+  ASSERT_TRUE(form->mask().intersected(text_area).isEmpty());
+
+  constexpr int kPassedOver = 39;
+  std::vector<int> grabs_at_tick;
+  std::vector<std::unique_ptr<TTimer>> chain;
+  for (int k = 0; k < kPassedOver; ++k) {
+    chain.push_back(std::make_unique<TTimer>(form.get(), QStringLiteral("Timer%1").arg(k + 2)));
+    chain.back()->SetEnabled(false);
+    chain.back()->SetInterval(1);
+  }
+  for (int k = 0; k < kPassedOver; ++k) {
+    chain[size_t(k)]->SetOnTimer([&, k] {
+      grabs_at_tick.push_back(Grabs());
+      label->SetCaption(QStringLiteral("Click %1. Wait for Click %2").arg(k + 2).arg(k + 3));
+      chain[size_t(k)]->SetEnabled(false);
+      if (k + 1 < kPassedOver) chain[size_t(k) + 1]->SetEnabled(true);
+    });
+  }
+  const int before = Grabs();
+  chain.front()->SetEnabled(true);
+  ASSERT_SOON(grabs_at_tick.size() == size_t(kPassedOver));
+  EXPECT_EQ(grabs_at_tick.front(), before);
+  EXPECT_EQ(grabs_at_tick.back(), grabs_at_tick.front())
+      << "the window was looked at between two ticks of the chain";
+  ASSERT_SOON(!form->mask().intersected(text_area).isEmpty());
+}
+
 TEST_F(SeeThroughTest, AHiddenWindowIsLookedAtWhenShownBeforeItIsMapped) {
   Switch(true, true);
   Settle();
