@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 #include "rtl/exception.h"
@@ -24,6 +26,29 @@ QString ApplicationTitleFromPath(const QString& path) {
   if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
   return name;
 }
+
+// Centres the box over its owner, wholly on the owner's screen. Qt would do
+// the same from the screen's work area, which it may not have read yet from
+// a window manager that has just started, and would then put the box in the
+// screen's corner.
+namespace {
+
+void PlaceOverOwner(QWidget* box, const QWidget* owner) {
+  if (owner == nullptr || owner->screen() == nullptr) return;
+  box->adjustSize();
+  const QRect frame = owner->frameGeometry();
+  QRect place(QPoint(), box->size());
+  place.moveCenter(frame.center());
+  QRect room = owner->screen()->availableGeometry();
+  if (room.width() < place.width() || room.height() < place.height()) {
+    room = owner->screen()->geometry();
+  }
+  place.moveLeft(std::clamp(place.left(), room.left(), room.right() + 1 - place.width()));
+  place.moveTop(std::clamp(place.top(), room.top(), room.bottom() + 1 - place.height()));
+  box->move(place.topLeft());
+}
+
+}  // namespace
 
 // Shows the box without a nested event loop: an application-modal box that
 // is merely shown keeps every timer ticking, the failing one included, and
@@ -49,6 +74,7 @@ class TApplication::MessageBoxPresenter : public ErrorBoxPresenter {
       box_ = nullptr;
       app_->Errors().BoxClosed();
     });
+    PlaceOverOwner(box_, app_->MainForm());
     box_->show();
   }
 
