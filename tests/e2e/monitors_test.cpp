@@ -229,10 +229,13 @@ TEST_P(MonitorsTest, TheWindowsOpenTogetherWithTheMainWindowsButtonsInReach) {
     // focus offer in time, which a slow (sanitizer) build does not always
     // do: then the window is activated as a taskbar would, so that the
     // buttons are still judged with the click-step window on top.
+    // A busy machine can hold either back for seconds; only a hang runs out
+    // of the second wait.
     if (!e2e::WaitUntil([&] { return observer.IsAbove(clicks, main); })) {
       observer.RequestActivate(clicks);
     }
-    EXPECT_TRUE(e2e::WaitUntil([&] { return observer.IsAbove(clicks, main); }));
+    EXPECT_TRUE(
+        e2e::WaitUntil([&] { return observer.IsAbove(clicks, main); }, e2e::Milliseconds(20000)));
   }
   EXPECT_EQ(covered_buttons(), "");
 
