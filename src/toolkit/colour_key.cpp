@@ -150,11 +150,7 @@ void ColourKey::LookBeforeNextRepaint() {
 bool ColourKey::HoldRepaint() {
   if (grabbing_ || painting_) return false;
   repaint_held_ = true;
-  if (MayLookNow()) {
-    LookAndPaint();
-  } else if (!look_timer_.isActive()) {
-    WaitForRoom();
-  }
+  LookNowOrWaitForRoom();
   return true;
 }
 
@@ -169,12 +165,16 @@ bool ColourKey::HoldExposure() {
     return false;
   }
   exposure_held_ = true;
+  LookNowOrWaitForRoom();
+  return true;
+}
+
+void ColourKey::LookNowOrWaitForRoom() {
   if (MayLookNow()) {
     LookAndPaint();
   } else if (!look_timer_.isActive()) {
     WaitForRoom();
   }
-  return true;
 }
 
 bool ColourKey::MayLookNow() const {
