@@ -17,12 +17,12 @@
 #include "platform/instance_lock.h"
 #include "rtl/exception.h"
 #include "toolkit/application.h"
-#include "toolkit/bring_forward.h"
-#include "toolkit/desktop_lost_report.h"
-#include "toolkit/global_key_commands.h"
-#include "toolkit/look.h"
-#include "toolkit/own_window_keys.h"
-#include "toolkit/show_requests.h"
+#include "toolkit/windows/bring_forward.h"
+#include "toolkit/desktop/desktop_lost_report.h"
+#include "toolkit/keys/global_key_commands.h"
+#include "toolkit/see_through/look.h"
+#include "toolkit/keys/own_window_keys.h"
+#include "toolkit/windows/show_requests.h"
 
 namespace {
 

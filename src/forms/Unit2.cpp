@@ -5,7 +5,7 @@
 #include "i18n/captions.h"
 #include "rtl/int_conversion.h"
 #include "sequencer/step_player.h"
-#include "toolkit/point_picker.h"
+#include "toolkit/controls/point_picker.h"
 
 using namespace toolkit;
 

@@ -9,7 +9,7 @@
 #include "i18n/captions.h"
 #include "platform/input_route.h"
 #include "sequencer/step_player.h"
-#include "toolkit/global_key_commands.h"
+#include "toolkit/keys/global_key_commands.h"
 #include "toolkit/outside_world.h"
 
 using namespace toolkit;

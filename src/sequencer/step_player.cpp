@@ -9,7 +9,7 @@
 #include "platform/input_route.h"
 #include "rtl/exception.h"
 #include "rtl/int_conversion.h"
-#include "toolkit/global_key_commands.h"
+#include "toolkit/keys/global_key_commands.h"
 
 namespace sequencer {
 

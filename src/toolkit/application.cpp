@@ -12,7 +12,7 @@
 
 #include "rtl/exception.h"
 #include "toolkit/activity.h"
-#include "toolkit/close_request.h"
+#include "toolkit/desktop/close_request.h"
 #include "toolkit/error_reporter.h"
 #include "toolkit/form.h"
 #include "toolkit/timer.h"

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "toolkit/application.h"
-#include "toolkit/form_group.h"
-#include "toolkit/window_frame.h"
+#include "toolkit/windows/form_group.h"
+#include "toolkit/desktop/window_frame.h"
 
 namespace toolkit {
 

@@ -4,9 +4,9 @@
 
 #include <QWidget>
 
-#include "toolkit/colors.h"
-#include "toolkit/colour_key.h"
-#include "toolkit/controls.h"
+#include "toolkit/controls/colors.h"
+#include "toolkit/see_through/colour_key.h"
+#include "toolkit/controls/controls.h"
 
 class QScrollArea;
 

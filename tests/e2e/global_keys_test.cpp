@@ -21,7 +21,7 @@
 #include "screen_layout.h"
 #include "sequencer/step_player.h"
 #include "toolkit/application.h"
-#include "toolkit/global_key_commands.h"
+#include "toolkit/keys/global_key_commands.h"
 #include "x_harness.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "in_process.h"
-#include "toolkit/look.h"
+#include "toolkit/see_through/look.h"
 
 namespace {
 const e2e::XvfbServer* the_server = nullptr;

@@ -19,7 +19,7 @@
 #include "forms/Unit2.h"
 #include "in_process.h"
 #include "toolkit/application.h"
-#include "toolkit/point_picker.h"
+#include "toolkit/controls/point_picker.h"
 #include "x_harness.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/input_route.h"
 #include "sway_in_process.h"
 #include "toolkit/application.h"
-#include "toolkit/point_picker.h"
+#include "toolkit/controls/point_picker.h"
 #include "x_harness.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "toolkit/shape_steps.h"
+#include "toolkit/see_through/shape_steps.h"
 
 namespace e2e {
 

@@ -15,7 +15,7 @@
 #include "platform/input.h"
 #include "platform/input_route.h"
 #include "sway_in_process.h"
-#include "toolkit/look.h"
+#include "toolkit/see_through/look.h"
 
 namespace {
 const e2e::HeadlessSway* the_sway = nullptr;

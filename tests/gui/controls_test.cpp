@@ -1,7 +1,7 @@
 // Control semantics the forms rely on: unchanged writes cause no repaint and
 // no side effect, labels fit their caption, radio groups per parent,
 // programmatic clicks.
-#include "toolkit/controls.h"
+#include "toolkit/controls/controls.h"
 
 #include <gtest/gtest.h>
 

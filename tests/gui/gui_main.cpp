@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "toolkit/look.h"
+#include "toolkit/see_through/look.h"
 
 namespace {
 

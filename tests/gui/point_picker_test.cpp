@@ -12,7 +12,7 @@
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms_fixture.h"
-#include "toolkit/point_picker.h"
+#include "toolkit/controls/point_picker.h"
 
 namespace {
 

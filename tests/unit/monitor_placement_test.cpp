@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "toolkit/monitor_placement.h"
+#include "toolkit/windows/monitor_placement.h"
 
 // Corners read as coordinates in a failure's message.
 void PrintTo(const QPoint& point, std::ostream* out) {

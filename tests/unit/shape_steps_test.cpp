@@ -7,7 +7,7 @@
 #include <QRegion>
 #include <vector>
 
-#include "toolkit/shape_steps.h"
+#include "toolkit/see_through/shape_steps.h"
 
 namespace {
 
