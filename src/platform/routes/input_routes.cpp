@@ -48,6 +48,7 @@ std::unique_ptr<PointerSink> Open(InputRoute route, std::string* error) {
     case InputRoute::Portal:
       return OpenPortalPointer(error);
     case InputRoute::X11:
+      return OpenXTestPointer();
     case InputRoute::Win32:
       break;
   }
@@ -69,7 +70,6 @@ bool OpenChosenRoute(std::string* error) {
   std::string failures;
   for (InputRoute route : choice.candidates) {
     chosen.route = route;
-    if (route == InputRoute::X11) return true;
     std::string why;
     chosen.sink = Open(route, &why);
     if (chosen.sink) return true;
@@ -81,8 +81,12 @@ bool OpenChosenRoute(std::string* error) {
   return true;
 }
 
-PointerSink* ActiveSink() {
-  return TheChosen().sink.get();
+PointerSink& ActiveSink() {
+  Chosen& chosen = TheChosen();
+  // Before a route is chosen the desktop's plain one serves, as
+  // ChosenInputRoute says.
+  if (!chosen.sink) chosen.sink = OpenXTestPointer();
+  return *chosen.sink;
 }
 
 }  // namespace platform::routes
@@ -105,13 +109,11 @@ std::string DescribeInputRoute() {
 }
 
 void StartInputRoute() {
-  if (routes::PointerSink* sink = routes::ActiveSink()) sink->Start();
+  routes::ActiveSink().Start();
 }
 
 bool InputRouteReady(std::string* why_not) {
-  if (routes::PointerSink* sink = routes::ActiveSink()) return sink->Ready(why_not);
-  if (why_not != nullptr) why_not->clear();
-  return true;
+  return routes::ActiveSink().Ready(why_not);
 }
 
 }  // namespace platform

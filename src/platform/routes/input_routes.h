@@ -14,8 +14,7 @@ namespace platform::routes {
 // what is missing.
 bool OpenChosenRoute(std::string* error);
 
-// The sink of a compositor route; null on the X11 route, where XTest takes
-// moves and presses.
-PointerSink* ActiveSink();
+// The sink of the chosen route; XTest before one is chosen.
+PointerSink& ActiveSink();
 
 }  // namespace platform::routes

@@ -1,6 +1,6 @@
 // One way of delivering synthetic pointer moves and button presses, behind
-// the pointer and button services of platform/input.h. The X11 back end keeps
-// XTest for itself and hands moves and presses to a sink on the other routes.
+// the pointer and button services of platform/input.h: the X11 back end hands
+// every move and press to the sink of the route it chose.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,9 @@ class PointerSink {
   // See platform::InputRouteReady.
   virtual bool Ready(std::string* why_not) = 0;
 };
+
+// XTest on the X11 back end's own connection.
+std::unique_ptr<PointerSink> OpenXTestPointer();
 
 // The compositor's virtual pointer on a wlroots-based Wayland session. Null,
 // and a sentence for the user in *error, when there is no Wayland socket or
