@@ -3,13 +3,16 @@
 // through each window's background, not through its fields, buttons or
 // step 1's box, no pixel in the key colour is left on the screen, also in
 // any frame while the status line changes, and unticking draws the
-// backgrounds again.
+// backgrounds again. Bare and under a window manager, no pixel that blends
+// the key colour into a caption's edge reaches the screen either, in any
+// frame of a run that rewrites the status line at every step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -68,7 +71,7 @@ const Spot kOpaque[] = {
 };
 
 std::string Hex(uint32_t rgb) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%06x", rgb);
   return text;
 }
@@ -230,10 +233,149 @@ TEST_P(SeeThroughTest, NoFrameShowsTheKeyColourWhileTheStatusLineChanges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, SeeThroughTest,
-                         ::testing::Values(Scale{"Unscaled", 1.0, "1280x1024x24"},
-                                           Scale{"OneAndAHalf", 1.5, "1700x1400x24"},
-                                           Scale{"Double", 2.0, "2200x1600x24"}),
+const Scale kScales[] = {{"Unscaled", 1.0, "1280x1024x24"},
+                         {"OneAndAHalf", 1.5, "1700x1400x24"},
+                         {"Double", 2.0, "2200x1600x24"}};
+
+INSTANTIATE_TEST_SUITE_P(Scales, SeeThroughTest, ::testing::ValuesIn(kScales),
+                         [](const auto& info) { return info.param.name; });
+
+// A pixel the key colour was blended into: the key is pure dark red, and
+// the program's own colours are greys, black, white and the desktop's
+// face, so a blend of the key with any of them keeps green and blue equal
+// and red above both. The key itself is one too. Pure red is left out: an
+// empty limit field is filled with it (none is empty here).
+bool BlendedWithTheKey(uint32_t rgb) {
+  const int red = int(rgb >> 16) & 0xFF, green = int(rgb >> 8) & 0xFF, blue = int(rgb) & 0xFF;
+  return rgb != 0xFF0000 && std::abs(green - blue) <= 8 && red >= std::max(green, blue) + 12;
+}
+
+struct BlendedPixels {
+  size_t count = 0;
+  std::string first;  // where the first few are, and what they show
+};
+
+BlendedPixels CountBlended(const e2e::Screenshot& shot) {
+  BlendedPixels blended;
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (!BlendedWithTheKey(shot.At(x, y))) continue;
+      if (blended.count++ < 4)
+        blended.first +=
+            " (" + std::to_string(x) + "," + std::to_string(y) + ") " + Hex(shot.At(x, y));
+    }
+  }
+  return blended;
+}
+
+struct Desk {
+  const char* name;
+  const char* window_manager;  // none: bare X server
+  Scale scale;
+};
+
+void PrintTo(const Desk& desk, std::ostream* out) {
+  *out << desk.name;
+}
+
+// What reaches the screen is read from the root window: inside each
+// window's rectangle the pixels its shape lets through, the desktop
+// elsewhere. The windows are found wherever a window manager put them.
+class SeeThroughBlendTest : public ::testing::TestWithParam<Desk> {
+ protected:
+  void SetUp() override {
+    observer.SetRootColor(kDesktop);
+    if (GetParam().window_manager) window_manager.emplace(server, GetParam().window_manager);
+    program.emplace(server.Start({CLICKCHAIN_BINARY},
+                                 {{"QT_SCALE_FACTOR", std::to_string(GetParam().scale.factor)}}));
+    main = observer.WaitForWindow("Main Menu");
+    clicks = observer.WaitForWindow("Clicks");
+    ASSERT_TRUE(main && clicks) << program->Output();
+    ClickIn(*main, 92, 200);  // "Special options"
+    options = observer.WaitForWindow("Special options");
+    ASSERT_TRUE(options) << program->Output();
+  }
+
+  // A point of a window given in design pixels from its client corner.
+  std::pair<int, int> At(e2e::XWindow window, int x, int y) {
+    const auto client = observer.Geometry(window);
+    if (!client) return {0, 0};
+    const double scale = GetParam().scale.factor;
+    return {client->x + int(std::lround(x * scale)), client->y + int(std::lround(y * scale))};
+  }
+  void ClickIn(e2e::XWindow window, int x, int y) {
+    const auto [root_x, root_y] = At(window, x, y);
+    observer.Click(root_x, root_y);
+  }
+  e2e::Screenshot Shot(e2e::XWindow window) {
+    const auto client = observer.Geometry(window);
+    if (!client) return {};
+    return observer.TakeScreenshot(client->x, client->y, client->width, client->height);
+  }
+  // See-through on, and every window cut: the desktop shows through each
+  // background spot and no pixel of the key colour is left.
+  bool SeeThroughEverywhere() {
+    for (const auto& [window, x, y] : {std::tuple{*main, 170, 215}, std::tuple{*clicks, 188, 70},
+                                       std::tuple{*options, 60, 44}}) {
+      const auto [root_x, root_y] = At(window, x, y);
+      if (observer.TakeScreenshot(root_x, root_y, 1, 1).At(0, 0) != kDesktop) return false;
+      const e2e::Screenshot shot = Shot(window);
+      if (std::count(shot.pixels.begin(), shot.pixels.end(), kKey) != 0) return false;
+    }
+    return true;
+  }
+
+  e2e::XvfbServer server{{"-screen", "0", GetParam().scale.screen}};
+  std::optional<e2e::WindowManager> window_manager;
+  e2e::XObserver observer{server.display()};
+  std::optional<e2e::ChildProcess> program;
+  std::optional<e2e::XWindow> main, clicks, options;
+};
+
+TEST_P(SeeThroughBlendTest, NoPixelBlendedWithTheKeyColourReachesTheScreen) {
+  ClickIn(*options, 14, 24);  // "Transparent windows"
+  ASSERT_TRUE(e2e::WaitUntil([&] { return SeeThroughEverywhere(); }, 10s)) << program->Output();
+  for (const auto& [window, name] : {std::pair{*main, "main"}, std::pair{*clicks, "click-step"},
+                                     std::pair{*options, "options"}}) {
+    const BlendedPixels blended = CountBlended(Shot(window));
+    EXPECT_EQ(blended.count, 0u) << "in the " << name << " window:" << blended.first;
+  }
+
+  // A run of step 1 and 39 steps passed over, each rewriting the status
+  // line; the click delay keeps step 1 short. Frames are read as fast as
+  // the server gives them, through Start, several rounds and Stop.
+  const auto [delay_x, delay_y] = At(*main, 8 + 20, 104 + 16 + 10);
+  observer.ReplaceText(delay_x, delay_y, "50");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return SeeThroughEverywhere(); }, 10s));
+  ClickIn(*main, 152, 8);  // Start
+  size_t frames = 0, frames_keyed = 0, frames_blended = 0, most = 0;
+  std::string first;
+  const auto poll = [&](Clock::duration how_long) {
+    for (const auto until = Clock::now() + how_long; Clock::now() < until;) {
+      const e2e::Screenshot frame = Shot(*main);
+      const BlendedPixels blended = CountBlended(frame);
+      ++frames;
+      if (blended.count == 0) continue;
+      if (frames_blended++ == 0) first = blended.first;
+      most = std::max(most, blended.count);
+      if (std::count(frame.pixels.begin(), frame.pixels.end(), kKey) != 0) ++frames_keyed;
+    }
+  };
+  poll(1500ms);
+  observer.PressKeys("F8");  // Stop
+  poll(300ms);
+  EXPECT_EQ(frames_keyed, 0u) << "frames of " << frames << " with pixels in the key colour";
+  EXPECT_EQ(frames_blended, 0u) << "of " << frames << " frames of the main window, up to " << most
+                                << " pixels in one; the first:" << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, SeeThroughBlendTest,
+                         ::testing::Values(Desk{"BareUnscaled", nullptr, kScales[0]},
+                                           Desk{"BareOneAndAHalf", nullptr, kScales[1]},
+                                           Desk{"BareDouble", nullptr, kScales[2]},
+                                           Desk{"OpenboxUnscaled", "openbox", kScales[0]},
+                                           Desk{"OpenboxOneAndAHalf", "openbox", kScales[1]},
+                                           Desk{"OpenboxDouble", "openbox", kScales[2]}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

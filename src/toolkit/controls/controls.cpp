@@ -1,6 +1,7 @@
 #include "toolkit/controls/controls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -11,8 +12,8 @@
 #include <vector>
 
 #include "rtl/code_page.h"
-#include "toolkit/controls/accessible_label.h"
 #include "toolkit/application.h"
+#include "toolkit/controls/accessible_label.h"
 
 namespace toolkit {
 
@@ -91,6 +92,15 @@ void KeepDesktopFaceColour(QWidget* control) {
   control->setPalette(palette);
 }
 
+// The application's strategy, set as the control's own, is no longer
+// inherited: the control draws as it would without see-through, whatever
+// its window's font does.
+void KeepSmoothText(QWidget* control) {
+  QFont own = control->testAttribute(Qt::WA_SetFont) ? control->font() : QFont();
+  own.setStyleStrategy(QApplication::font(control).styleStrategy());
+  control->setFont(own);
+}
+
 ColorProperty::ColorProperty(QWidget* widget, QPalette::ColorRole role, TColor initial)
     : widget_(widget), role_(role), color_(initial) {}
 
@@ -123,6 +133,11 @@ void TLabel::SetCaption(const QString& caption) {
   FitToCaption();
 }
 
+void TLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitToCaption();
+}
+
 void TLabel::FitToCaption() {
   const int width = fontMetrics().horizontalAdvance(text());
   if (width != this->width()) resize(width, height());
@@ -132,6 +147,7 @@ TEdit::TEdit(QWidget* parent, const QString& name, const Placement& placement, c
     : QLineEdit(text, parent), color_(this, QPalette::Base, clWindow) {
   PlaceControl(this, name, placement);
   KeepDesktopFaceColour(this);
+  KeepSmoothText(this);
   // At a scale factor the style leaves some of the sunken frame's inner
   // lines unpainted, where the form would show through: the field fills its
   // whole rectangle first.
@@ -209,6 +225,7 @@ TButton::TButton(QWidget* parent, const QString& name, const Placement& placemen
                  const QString& caption)
     : TButtonControl(parent, name, placement, caption) {
   setAutoDefault(false);
+  KeepSmoothText(this);
   QObject::connect(this, &QPushButton::clicked, this, [this] { Click(); });
 }
 

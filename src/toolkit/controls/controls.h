@@ -49,6 +49,11 @@ void SetAccessibleName(QWidget* control, const QString& name);
 // away as see-through.
 void KeepDesktopFaceColour(QWidget* control);
 
+// A see-through window draws its text without smoothing, where it meets the
+// key colour; a control that draws its text on a face of its own (a button,
+// an edit field) keeps it smoothed, as it never meets the key there.
+void KeepSmoothText(QWidget* control);
+
 // Sets the colour a widget fills its background with (role: Window for
 // containers, Base for edits) unless it already has that colour.
 class ColorProperty {
@@ -71,6 +76,10 @@ class TLabel : public QLabel {
   QString Caption() const { return text(); }
   // Sizes the label to its caption and keeps its left edge.
   void SetCaption(const QString& caption);
+
+ protected:
+  // A font drawn without smoothing may take other widths.
+  void changeEvent(QEvent* event) override;
 
  private:
   void FitToCaption();

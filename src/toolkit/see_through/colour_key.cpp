@@ -1,5 +1,6 @@
 #include "toolkit/see_through/colour_key.h"
 
+#include <QBackingStore>
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,8 +11,8 @@
 #include <algorithm>
 
 #include "platform/window_key.h"
-#include "toolkit/see_through/tick_clearance.h"
 #include "toolkit/desktop/window_shape.h"
+#include "toolkit/see_through/tick_clearance.h"
 
 namespace toolkit {
 
@@ -44,6 +45,7 @@ ColourKey::ColourKey(QWidget* window) : window_(window) {
 void ColourKey::SetEnabled(bool on) {
   if (on == enabled_) return;
   enabled_ = on;
+  SmoothText(!on);
   ApplyToDesktop();
   if (on) {
     LookBeforeNextRepaint();
@@ -53,10 +55,6 @@ void ColourKey::SetEnabled(bool on) {
   waiting_for_ticks_.invalidate();
   look_due_ = false;
   ReleaseRepaint();
-  if (exposure_held_) {
-    exposure_held_ = false;
-    window_->update();
-  }
   pixels_ = QImage();
   Unshape();
 }
@@ -72,6 +70,26 @@ void ColourKey::SetKey(TColor key) {
   if (enabled_) LookBeforeNextRepaint();
 }
 
+// A smoothed letter's edge mixes the text colour with the window colour
+// around it: over the key colour those pixels are neither the key, so no
+// cut takes them away, nor the text colour, and they show as a reddish rim
+// (a desktop's own colour key leaves them too). Text is drawn without
+// smoothing while the key is in force, and as before once it is not: the
+// window's font gets back exactly what it had of its own. Controls that
+// draw their text on a face of their own keep their smoothing
+// (KeepSmoothText).
+void ColourKey::SmoothText(bool smooth) {
+  if (smooth) {
+    window_->setFont(own_font_);
+    return;
+  }
+  own_font_ = window_->testAttribute(Qt::WA_SetFont) ? window_->font() : QFont();
+  QFont crisp = own_font_;
+  crisp.setStyleStrategy(
+      QFont::StyleStrategy(window_->font().styleStrategy() | QFont::NoAntialias));
+  window_->setFont(crisp);
+}
+
 // internalWinId, not winId: asking for the id of a window that has none yet
 // would create its native window there and then, before it is shown. A window
 // created later is handed the key on its WinIdChange.
@@ -83,7 +101,7 @@ void ColourKey::ApplyToDesktop() {
 
 bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_->windowHandle() && watched != nullptr) {
-    return event->type() == QEvent::Expose && HoldExposure();
+    return event->type() == QEvent::Expose && AnswerExposure();
   }
   if (watched != window_) return false;
   if (event->type() == QEvent::WinIdChange) {
@@ -124,7 +142,7 @@ bool ColourKey::eventFilter(QObject* watched, QEvent* event) {
 void ColourKey::LookBeforeNextRepaint() {
   look_due_ = true;
   window_->update();
-  if (repaint_held_ || exposure_held_) WaitForRoom();
+  if (repaint_held_) WaitForRoom();
   // And an early look, queued behind the handler but ahead of the repaints
   // (Qt posts those at low priority): when a handler switches several
   // windows, every window's shape reaches the X server before the first
@@ -154,18 +172,23 @@ bool ColourKey::HoldRepaint() {
   return true;
 }
 
-// Qt answers an exposure by painting whatever is pending too, past the
-// repaint request held here, and a cut that grows the shape is answered by
-// an exposure: each would be a look of its own. One that comes while a look
-// waits waits with it; the look then repaints the whole window, the exposed
-// part included. An exposure of a window that was not shown is let through.
-bool ColourKey::HoldExposure() {
-  if (!enabled_ || desktop_keys_ || (!repaint_held_ && !exposure_held_)) return false;
+// Qt answers an exposure by painting whatever is pending too, and a change
+// pending then has not been looked at: a label's new text would reach the
+// screen under the shape cut for the old one. The exposure only asks for
+// what the screen lost, and the window's backing store holds exactly the
+// pixels the shape in force was cut for, as every paint into it follows a
+// look: that is what the screen gets. What is pending waits for its look,
+// as ever. A cut that grows the shape is answered by an exposure too,
+// which so costs no look of its own. An exposure of a window that was not
+// shown is let through.
+bool ColourKey::AnswerExposure() {
+  if (!enabled_ || desktop_keys_) return false;
   if (!window_->testAttribute(Qt::WA_Mapped) || !window_->windowHandle()->isExposed()) {
     return false;
   }
-  exposure_held_ = true;
-  LookNowOrWaitForRoom();
+  QBackingStore* store = window_->backingStore();
+  if (store == nullptr) return false;
+  store->flush(QRegion(window_->rect()), window_->windowHandle());
   return true;
 }
 
@@ -216,11 +239,7 @@ void ColourKey::LookAndPaint() {
   work.start();
   Remask();
   painting_ = true;
-  if (exposure_held_) {
-    exposure_held_ = false;
-    repaint_held_ = false;
-    window_->repaint();
-  } else if (repaint_held_) {
+  if (repaint_held_) {
     repaint_held_ = false;
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window_, &request);

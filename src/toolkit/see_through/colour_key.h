@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFont>
 #include <QImage>
 #include <QObject>
 #include <QRegion>
@@ -38,12 +39,13 @@ class ColourKey : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void SmoothText(bool smooth);
   void ApplyToDesktop();
   void LookBeforeNextRepaint();
   // True when the repaint must wait for a later look.
   bool HoldRepaint();
-  // True when the exposure must wait for a later look.
-  bool HoldExposure();
+  // True when the exposure was answered from the pixels already shown.
+  bool AnswerExposure();
   // Whether the pending pixels may be looked at and painted now: the
   // settling time is over (or a switch asks for a look) and no tick of the
   // program's timers falls due before the work would be done.
@@ -62,6 +64,8 @@ class ColourKey : public QObject {
 
   QWidget* window_;
   bool enabled_ = false;
+  // What the window's font had of its own before its text lost smoothing.
+  QFont own_font_;
   TColor key_ = 0;
   // key_ as the pixels show it.
   QRgb key_rgb_ = qRgb(0, 0, 0);
@@ -74,10 +78,8 @@ class ColourKey : public QObject {
   bool grabbing_ = false;
   // The window's own repaint, after a look, passes the filter.
   bool painting_ = false;
-  // Qt's repaint request waits for the next look, and so, having been let
-  // through none of its pixels, does every exposure meanwhile.
+  // Qt's repaint request waits for the next look.
   bool repaint_held_ = false;
-  bool exposure_held_ = false;
   QTimer look_timer_;
   QElapsedTimer since_grab_;
   QElapsedTimer waiting_for_ticks_;

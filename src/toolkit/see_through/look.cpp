@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <cstdio>
 
+#include "toolkit/see_through/crisp_style.h"
+
 namespace toolkit {
 
 QFont DesignFont() {
@@ -17,7 +19,8 @@ QFont DesignFont() {
 void ApplyLook(QApplication& app) {
   // Fusion tints group-box interiors away from the window colour, which the
   // see-through windows key on; the Windows style draws them plain.
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+  if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
+    QStyle* style = new CrispStyle(windows);
     app.setStyle(style);
     app.setPalette(style->standardPalette());
   }
