@@ -7,7 +7,8 @@
 // requests the server handled before the switch showed (and when the last
 // was read, ms after the click) and those that came later, before the next
 // click. Then the rectangles of each window's shape once ticked, and the
-// X server's CPU time per tick and per untick. Last, with the program
+// X server's CPU time per tick and per untick, and how many pixels on the
+// screen mix the key colour into a window's own once ticked. Last, with the program
 // ticked once more and then closed, the server's time to cut its windows'
 // final shapes again on windows of this client's own (shape_replay.h): in
 // one request per window and in the program's steps.
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "key_colour_mix.h"
 #include "shape_replay.h"
 #include "shape_watch.h"
 #include "x_harness.h"
@@ -163,6 +165,12 @@ int main(int argc, char** argv) {
     if (run == 0) {
       for (const auto& [window, name] : names) {
         rectangles += "rectangles " + name + " " + std::to_string(shapes.Rectangles(window)) + "\n";
+        const std::optional<e2e::WindowGeometry> area = observer.Geometry(window);
+        if (!area) continue;
+        rectangles += "mixed with the key " + name + " " +
+                      std::to_string(e2e::PixelsMixedWithTheKey(
+                          observer.TakeScreenshot(area->x, area->y, area->width, area->height))) +
+                      "\n";
       }
     }
     std::fflush(stdout);
@@ -193,9 +201,8 @@ int main(int argc, char** argv) {
   kill(program.pid(), SIGTERM);
   program.WaitExit(std::chrono::seconds(5));
   const e2e::ReplayResult replay = e2e::ReplayCuts(server.display(), xvfb, shaped, 20);
-  for (const auto& [way, figures] :
-       {std::pair{"one request per window", replay.one_request},
-        std::pair{"the program's steps", replay.program_steps}}) {
+  for (const auto& [way, figures] : {std::pair{"one request per window", replay.one_request},
+                                     std::pair{"the program's steps", replay.program_steps}}) {
     std::printf("server cut alone, %s: median %.1f ms, p95 %.1f ms, X server cpu %.1f ms\n", way,
                 figures.median_ms, figures.p95_ms, figures.server_cpu_ms);
   }

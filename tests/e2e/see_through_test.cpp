@@ -12,13 +12,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "key_colour_mix.h"
 #include "x_harness.h"
 
 namespace {
@@ -240,16 +240,6 @@ const Scale kScales[] = {{"Unscaled", 1.0, "1280x1024x24"},
 INSTANTIATE_TEST_SUITE_P(Scales, SeeThroughTest, ::testing::ValuesIn(kScales),
                          [](const auto& info) { return info.param.name; });
 
-// A pixel the key colour was blended into: the key is pure dark red, and
-// the program's own colours are greys, black, white and the desktop's
-// face, so a blend of the key with any of them keeps green and blue equal
-// and red above both. The key itself is one too. Pure red is left out: an
-// empty limit field is filled with it (none is empty here).
-bool BlendedWithTheKey(uint32_t rgb) {
-  const int red = int(rgb >> 16) & 0xFF, green = int(rgb >> 8) & 0xFF, blue = int(rgb) & 0xFF;
-  return rgb != 0xFF0000 && std::abs(green - blue) <= 8 && red >= std::max(green, blue) + 12;
-}
-
 struct BlendedPixels {
   size_t count = 0;
   std::string first;  // where the first few are, and what they show
@@ -259,7 +249,7 @@ BlendedPixels CountBlended(const e2e::Screenshot& shot) {
   BlendedPixels blended;
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
-      if (!BlendedWithTheKey(shot.At(x, y))) continue;
+      if (!e2e::MixedWithTheKey(shot.At(x, y))) continue;
       if (blended.count++ < 4)
         blended.first +=
             " (" + std::to_string(x) + "," + std::to_string(y) + ") " + Hex(shot.At(x, y));

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QTest>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "in_process.h"
 #include "toolkit/application.h"
+#include "toolkit/desktop/x11/qt_xcb.h"
 #include "toolkit/form.h"
 #include "x_harness.h"
 
@@ -179,6 +182,38 @@ TEST(SeeThroughX11ExposeTest, AnExposureWhileARepaintWaitsShowsNoKeyColour) {
   QElapsedTimer exposing;
   exposing.start();
   while (exposing.elapsed() < ColourKey::kSettleMs / 3) QCoreApplication::processEvents();
+  EXPECT_EQ(key_pixels(), 0);
+  ResetApplication();
+}
+
+// Between a label's change and Qt's repaint of it, nothing has looked at the
+// new pixels: an exposure then (a window moved away, the shape grown by
+// the last cut) must not paint them under the shape cut for the old text.
+TEST(SeeThroughX11ExposeTest, AnExposureBeforeAChangeIsRepaintedShowsNoKeyColour) {
+  e2e::XObserver observer{e2e::InProcessServer().display()};
+  observer.SetRootColor(kDesktop);
+  TForm form(kWindowDesign);
+  form.SetTransparentColorValue(clMaroon);
+  auto* label = new TLabel(&form, "Label1", {8, 40, 0, 13}, "WWWWWWWWWWWWWWWW");
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.SetTransparentColor(true);
+  form.SetColor(clMaroon);
+  QTest::qWait(3 * ColourKey::kSettleMs);
+  const QRect area(form.mapToGlobal(QPoint(0, 0)), form.size());
+  const auto key_pixels = [&] {
+    // Whatever Qt sent is done by the server before the screen is read.
+    xcb_connection_t* qt = QtXcbConnection();
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    const e2e::Screenshot shot =
+        observer.TakeScreenshot(area.x(), area.y(), area.width(), area.height());
+    return std::count(shot.pixels.begin(), shot.pixels.end(), 0x800000u);
+  };
+  ASSERT_EQ(key_pixels(), 0);
+
+  label->SetCaption("A");
+  QExposeEvent exposure(QRegion(form.rect()));
+  QCoreApplication::sendEvent(form.windowHandle(), &exposure);
   EXPECT_EQ(key_pixels(), 0);
   ResetApplication();
 }

@@ -1,16 +1,23 @@
 // Every caption of the caption table, in both languages, fits the control
-// that shows it at the design size with the design font and style.
+// that shows it at the design size with the design font and style, also
+// drawn without smoothing as see-through draws it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "forms/Unit3.h"
 #include "forms_fixture.h"
 #include "i18n/captions.h"
+#include "toolkit/see_through/look.h"
 
 namespace {
 
@@ -50,7 +57,10 @@ bool Overlaps(const QRect& a, const QRect& b) {
   return common.width() > 1 && common.height() > 1;
 }
 
-class LookTest : public gui_test::WithForms<::testing::TestWithParam<bool>> {
+// The language (English or not), and see-through.
+using Look = std::tuple<bool, bool>;
+
+class LookTest : public gui_test::WithForms<::testing::TestWithParam<Look>> {
  protected:
   void SetUp() override {
     WithForms::SetUp();
@@ -60,8 +70,10 @@ class LookTest : public gui_test::WithForms<::testing::TestWithParam<bool>> {
 };
 
 TEST_P(LookTest, EveryCaptionFitsItsControl) {
-  const bool english = GetParam();
+  const auto [english, see_through] = GetParam();
   ShowLanguage(english);
+  Form3->CheckBox1->SetChecked(see_through);
+  Form3->Timer1Timer();
   for (const auto& row : i18n::CaptionTable()) {
     if (row.control.isEmpty()) continue;
     QWidget* control = FormOf(row.window)->findChild<QWidget*>(row.control);
@@ -87,15 +99,41 @@ TEST_P(LookTest, EveryCaptionFitsItsControl) {
   const QString folder = qEnvironmentVariable("CLICKCHAIN_SCREENSHOTS");
   if (!folder.isEmpty()) {
     QDir().mkpath(folder);
-    const char* language = english ? "en" : "cs";
+    const QString look =
+        QString::fromLatin1(english ? "en" : "cs") + (see_through ? "-see-through" : "");
     for (TForm* form :
          {static_cast<TForm*>(Form1), static_cast<TForm*>(Form2), static_cast<TForm*>(Form3)}) {
-      form->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, form->objectName(), language));
+      form->grab().save(QStringLiteral("%1/%2-%3.png").arg(folder, form->objectName(), look));
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, LookTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "English" : "Czech"; });
+// The style that draws a see-through window's radio rings unsmoothed draws
+// everything as the Windows style does while text is smooth: see-through
+// off looks exactly as it did before there was such a style.
+using StyleTest = gui_test::FormsFixture;
+
+TEST_F(StyleTest, WithSmoothTextTheWindowsAreDrawnAsTheWindowsStyleDrawsThem) {
+  std::vector<QImage> ours;
+  const std::vector<TForm*> forms = {Form1, Form2, Form3};
+  for (TForm* form : forms) form->show();
+  // The click-step window lays out its scroll bars once it is shown.
+  QCoreApplication::processEvents();
+  for (TForm* form : forms) ours.push_back(form->grab().toImage());
+  auto& app = *static_cast<QApplication*>(QCoreApplication::instance());
+  app.setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+  QCoreApplication::processEvents();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    EXPECT_TRUE(forms[i]->grab().toImage() == ours[i]) << forms[i]->objectName().toStdString();
+  }
+  ApplyLook(app);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, LookTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "English" : "Czech") +
+                                  (std::get<1>(info.param) ? "SeeThrough" : "");
+                         });
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -119,6 +121,38 @@ TEST_P(SwitchOrderTest, OnCutsTheKeyColourAwayAndOffShowsTheWholeWindowAgain) {
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, SwitchOrderTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "FlagFirst" : "ColourFirst"; });
+
+// A pixel that mixes the key colour with the greys, black and white the
+// window draws in: green and blue stay equal and red stays above both.
+int MixedWithTheKey(const QImage& image) {
+  int mixed = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (pixel == ColorToQColor(clMaroon).rgb()) continue;
+      const int red = qRed(pixel), green = qGreen(pixel), blue = qBlue(pixel);
+      mixed += std::abs(green - blue) <= 8 && red >= std::max(green, blue) + 12;
+    }
+  }
+  return mixed;
+}
+
+// Captions, check marks and radio rings over the key colour are drawn
+// without smoothing while the window is see-through (smoothed, their edges
+// mix with the key into pixels no cut takes away); once it is off, the
+// window is drawn exactly as it was before.
+TEST_F(SeeThroughTest, NothingIsMixedWithTheKeyWhileOnAndOffLooksAsBefore) {
+  new TRadioButton(plain_box, "RadioButton1", {60, 16, 50, 17, 1}, "Radio", true);
+  new TButton(form.get(), "Button1", {100, 64, 60, 21, 3}, "Button");
+  ShowForm();
+  const QImage before = form->grab().toImage();
+  Switch(true, true);
+  Settle();
+  EXPECT_EQ(MixedWithTheKey(form->grab().toImage()), 0);
+  Switch(false, true);
+  Settle();
+  EXPECT_TRUE(form->grab().toImage() == before);
+}
 
 TEST_F(SeeThroughTest, UnchangedWritesAndRepaintsWhileOffCostNothing) {
   ShowForm();
