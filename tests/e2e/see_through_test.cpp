@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -281,9 +282,39 @@ class SeeThroughBlendTest : public ::testing::TestWithParam<Desk> {
     main = observer.WaitForWindow("Main Menu");
     clicks = observer.WaitForWindow("Clicks");
     ASSERT_TRUE(main && clicks) << program->Output();
-    ClickIn(*main, 92, 200);  // "Special options"
-    options = observer.WaitForWindow("Special options");
+    // A click that came before the window manager and the program were done
+    // placing the window went elsewhere; showing the options again is
+    // harmless.
+    for (int attempt = 0; attempt < 3 && !options; ++attempt) {
+      ASSERT_TRUE(Settled(*main));
+      ClickIn(*main, 92, 200);  // "Special options"
+      // Named by the design until the caption poll names it.
+      e2e::WaitUntil(
+          [&] {
+            for (const char* name : {"Special Options", "Special options"}) {
+              options = observer.FindWindow(name);
+              if (options && observer.IsMapped(*options)) return true;
+            }
+            options.reset();
+            return false;
+          },
+          3s);
+    }
     ASSERT_TRUE(options) << program->Output();
+    ASSERT_TRUE(Settled(*options));
+  }
+
+  // The window keeps its place: read twice, a while apart, it is where it was.
+  bool Settled(e2e::XWindow window) {
+    return e2e::WaitUntil(
+        [&] {
+          const auto before = observer.Geometry(window);
+          std::this_thread::sleep_for(150ms);
+          const auto after = observer.Geometry(window);
+          return before && after && before->x == after->x && before->y == after->y &&
+                 before->width == after->width && before->height == after->height;
+        },
+        5s);
   }
 
   // A point of a window given in design pixels from its client corner.
