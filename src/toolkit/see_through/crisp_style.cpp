@@ -31,7 +31,7 @@ void CrispStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
                                QPainter* painter, const QWidget* widget) const {
   const bool crisp = element == PE_IndicatorRadioButton && widget != nullptr &&
                      (widget->font().styleStrategy() & QFont::NoAntialias) != 0 &&
-                     painter->device() != nullptr;
+                     painter->device() != nullptr && !option->rect.isEmpty();
   if (!crisp) {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
     return;
