@@ -46,12 +46,12 @@ class ColourKey : public QObject {
   bool HoldRepaint();
   // True when the exposure was answered from the pixels already shown.
   bool AnswerExposure();
+  // What a held repaint does next: the look, if there is room for it
+  // before the next tick, else a wait for that room.
+  void LookNowOrWaitForRoom();
   // Whether the pending pixels may be looked at and painted now: the
   // settling time is over (or a switch asks for a look) and no tick of the
   // program's timers falls due before the work would be done.
-  // What a held repaint or exposure does next: the look, if there is room
-  // for it before the next tick, else a wait for that room.
-  void LookNowOrWaitForRoom();
   bool MayLookNow() const;
   bool ClearOfTicks() const;
   // Arranges the look for the first moment that MayLookNow.
