@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -17,11 +19,11 @@
 #include "platform/instance_lock.h"
 #include "rtl/exception.h"
 #include "toolkit/application.h"
-#include "toolkit/windows/bring_forward.h"
 #include "toolkit/desktop/desktop_lost_report.h"
 #include "toolkit/keys/global_key_commands.h"
-#include "toolkit/see_through/look.h"
 #include "toolkit/keys/own_window_keys.h"
+#include "toolkit/see_through/look.h"
+#include "toolkit/windows/bring_forward.h"
 #include "toolkit/windows/show_requests.h"
 
 namespace {
@@ -31,6 +33,18 @@ void TakePoint() {
   // "Actual" box shows at the press.
   Form1->Timer1Timer();
   Form2->TakePoint(Form1->Edit1->Text(), Form1->Edit2->Text());
+}
+
+// The window icon at 128 pixels: window managers show it at 16 to 64, and
+// the 256-pixel picture went to the X server as 256 KiB per window and held
+// 0.8 MiB while Qt converted it. Read by Qt's own PNG reader: left to guess
+// the format, QImageReader first loads every image-format plugin installed
+// (GIF, ICO, JPEG with libjpeg, ...) to ask each whether it reads the file.
+QIcon ProgramIcon() {
+  QImageReader reader(QStringLiteral(":/icons/clickchain.png"), "png");
+  reader.setAutoDetectImageFormat(false);
+  reader.setScaledSize(QSize(128, 128));
+  return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 }  // namespace
@@ -115,7 +129,7 @@ int RunProgram(int argc, char** argv) {
   // hook for itself.
   platform::EndRunWhenDesktopLost();
   toolkit::SayWhenQtLosesDesktop();
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/clickchain.png")));
+  QApplication::setWindowIcon(ProgramIcon());
   QApplication::setQuitOnLastWindowClosed(false);
   toolkit::ApplyLook(app);
   const auto global_keys = ListenToGlobalKeys();
