@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -47,6 +48,27 @@ TEST_F(ProgramTest, ClickStepWindowIsMappedBeforeTheMainWindowBothAtTheirDesignP
             std::make_tuple(768, 87, 256, 452));
   EXPECT_EQ(std::tie(main->x, main->y, main->width, main->height),
             std::make_tuple(819, 515, 185, 224));
+}
+
+// A window manager shows the program's picture from _NET_WM_ICON: its size,
+// then its pixels as ARGB, row by row.
+TEST_F(ProgramTest, BothWindowsCarryTheProgramsIcon) {
+  for (const char* name : {"Clicks", "Main Menu"}) {
+    SCOPED_TRACE(name);
+    const auto window = Mapped(name);
+    ASSERT_TRUE(window);
+    const std::vector<unsigned long> icon = observer.PropertyLongs(*window, "_NET_WM_ICON");
+    ASSERT_GE(icon.size(), 2u);
+    const unsigned long width = icon[0], height = icon[1];
+    EXPECT_EQ(width, height);
+    EXPECT_GE(width, 48u);
+    ASSERT_EQ(icon.size(), 2 + width * height);
+    const auto opaque =
+        std::count_if(icon.begin() + 2, icon.end(),
+                      // Xlib widens each item to a long, sign and all.
+                      [](unsigned long argb) { return ((argb >> 24) & 0xff) == 0xff; });
+    EXPECT_GT(opaque, long(width * height / 4)) << "a blank or mostly clear picture";
+  }
 }
 
 TEST_F(ProgramTest, OptionsWindowAppearsOnlyWhenSpecialOptionsIsClicked) {

@@ -129,7 +129,8 @@ std::vector<unsigned long> LongsProperty(Display* display, Window window, const 
   unsigned long length = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<unsigned long> items;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 16, False,
+  // Enough for a window icon of 256 x 256 pixels and its size.
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1 << 17, False,
                          AnyPropertyType, &type, &format, &length, &after, &data) == Success &&
       type != None && format == 32) {
     // Xlib hands 32-bit items over as longs.
@@ -697,6 +698,12 @@ std::vector<std::string> XObserver::WindowStates(XWindow window) {
     }
   }
   return names;
+}
+
+std::vector<unsigned long> XObserver::PropertyLongs(XWindow window, const std::string& name) {
+  Display* x = connection_.get();
+  ErrorTrap trap(x);
+  return LongsProperty(x, window, name.c_str());
 }
 
 bool XObserver::HasState(XWindow window, const std::string& state) {

@@ -238,6 +238,8 @@ class XObserver {
   // "_NET_WM_STATE_MAXIMIZED_VERT", ...).
   std::vector<std::string> WindowStates(XWindow window);
   bool HasState(XWindow window, const std::string& state);
+  // A property of 32-bit items (CARDINAL, ATOM, WINDOW ...); empty when unset.
+  std::vector<unsigned long> PropertyLongs(XWindow window, const std::string& name);
   // Requests to the window manager as a pager or the user's title-bar
   // buttons send them: iconify (WM_CHANGE_STATE), maximise both ways
   // (_NET_WM_STATE add), activate (_NET_ACTIVE_WINDOW from a pager).
