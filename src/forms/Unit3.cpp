@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
@@ -48,9 +49,40 @@ TForm* FormOfRow(const i18n::CaptionRow& row, TForm* options) {
   return form;
 }
 
-std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& control_name) {
+// The windows' controls by name, each window walked once: a findChild per
+// table row walked the click-step window's 370 controls for each of its
+// 120 rows, twice (captions and names), at every start.
+class ControlsByName {
+ public:
+  // What form->findChild<T>(name) gives. A name that two controls of a
+  // window share, or that names something else first, is left to
+  // findChild, whose search order decides between them.
+  template <typename T>
+  T Find(TForm* form, const QString& name) {
+    auto [windows, added] = windows_.try_emplace(form);
+    Names& names = windows->second;
+    if (added) {
+      for (QObject* child : form->findChildren<QObject*>()) {
+        const auto [entry, first] = names.try_emplace(child->objectName(), child);
+        if (!first) entry->second = nullptr;
+      }
+    }
+    const auto found = names.find(name);
+    if (found != names.end() && found->second != nullptr) {
+      if (T control = qobject_cast<T>(found->second)) return control;
+    }
+    return form->findChild<T>(name);
+  }
+
+ private:
+  using Names = std::unordered_map<QString, QObject*>;
+  std::unordered_map<TForm*, Names> windows_;
+};
+
+std::function<void(const QString&)> CaptionWriter(ControlsByName& controls, TForm* form,
+                                                  const QString& control_name) {
   if (control_name.isEmpty()) return [form](const QString& text) { form->SetCaption(text); };
-  QObject* control = form->findChild<QObject*>(control_name);
+  QObject* control = controls.Find<QObject*>(form, control_name);
   if (auto* label = dynamic_cast<TLabel*>(control)) {
     return [label](const QString& text) { label->SetCaption(text); };
   }
@@ -74,17 +106,20 @@ std::function<void(const QString&)> CaptionWriter(TForm* form, const QString& co
 std::vector<std::function<void(const QString&)>> CaptionWriters(
     const std::vector<i18n::CaptionRow>& table, TForm* options) {
   std::vector<std::function<void(const QString&)>> writers;
+  ControlsByName controls;
   for (const auto& row : table)
-    writers.push_back(CaptionWriter(FormOfRow(row, options), row.control));
+    writers.push_back(CaptionWriter(controls, FormOfRow(row, options), row.control));
   return writers;
 }
 
 std::vector<std::function<void(const QString&)>> AccessibleNameWriters(
     const std::vector<i18n::CaptionRow>& table, TForm* options) {
   std::vector<std::function<void(const QString&)>> writers;
+  ControlsByName controls;
   for (const auto& row : table) {
-    auto* control =
-        row.control.isEmpty() ? nullptr : FormOfRow(row, options)->findChild<QWidget*>(row.control);
+    auto* control = row.control.isEmpty()
+                        ? nullptr
+                        : controls.Find<QWidget*>(FormOfRow(row, options), row.control);
     if (!control) {
       throw std::logic_error("name table names no control " + row.control.toStdString());
     }
