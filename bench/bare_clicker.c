@@ -8,12 +8,14 @@
  *
  *   bare_clicker LOOPS DELAY_MS [LINGER_MS] < TABLE
  *
- * TABLE holds lines "WAIT_MS X Y BUTTON". LINGER_MS keeps the process
- * after the last press, for a bench to read its counters.
+ * TABLE holds lines "WAIT_MS X Y BUTTON", as many as the bench needs:
+ * bench/click_timing hands it every press of its run as one loop.
+ * LINGER_MS keeps the process after the last press, for a bench to read
+ * its counters.
  *
  * Every wait is one clock_nanosleep to an absolute time on CLOCK_MONOTONIC,
  * so the loop sleeps until its next event and wakes for nothing else.
- * Exit status 0, or 2 on a usage or X error.
+ * Exit status 0, or 2 on a usage, table or X error.
  */
 #define _POSIX_C_SOURCE 200809L
 
@@ -22,8 +24,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
-
-enum { kMaxSteps = 64 };
 
 struct Step {
   long wait_ms;
@@ -50,11 +50,24 @@ int main(int argc, char** argv) {
   }
   const int loops = atoi(argv[1]);
   const long delay_ms = atol(argv[2]);
-  struct Step steps[kMaxSteps];
-  int count = 0;
-  while (count < kMaxSteps && scanf("%ld %d %d %u", &steps[count].wait_ms, &steps[count].x,
-                                    &steps[count].y, &steps[count].button) == 4) {
-    ++count;
+  struct Step* steps = NULL;
+  int count = 0, capacity = 0;
+  struct Step step;
+  while (scanf("%ld %d %d %u", &step.wait_ms, &step.x, &step.y, &step.button) == 4) {
+    if (count == capacity) {
+      capacity = capacity ? 2 * capacity : 64;
+      struct Step* grown = realloc(steps, (size_t)capacity * sizeof *steps);
+      if (grown == NULL) {
+        fprintf(stderr, "bare_clicker: out of memory\n");
+        return 2;
+      }
+      steps = grown;
+    }
+    steps[count++] = step;
+  }
+  if (!feof(stdin)) {
+    fprintf(stderr, "bare_clicker: line %d of the table is not WAIT_MS X Y BUTTON\n", count + 1);
+    return 2;
   }
   Display* display = XOpenDisplay(NULL);
   if (display == NULL || count == 0) {
@@ -77,5 +90,6 @@ int main(int argc, char** argv) {
   XSync(display, False);
   if (argc == 4) SleepFrom(&at, atol(argv[3]));
   XCloseDisplay(display);
+  free(steps);
   return 0;
 }

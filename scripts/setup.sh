@@ -22,7 +22,7 @@ packages=(
   # libgtest-dev alone lacks GTest::gmock, which the e2e tests link.
   libgtest-dev libgmock-dev googletest
   # The e2e tests and run.sh's fallback need an X server and its tools.
-  xvfb x11-xserver-utils x11-utils xauth xdotool
+  xvfb x11-xserver-utils x11-utils xauth
   # Window-manager tests run the windows under a real one; openbox is small.
   # metacity keeps a new window from taking the focus from one just focused,
   # which the start-up focus test needs to meet.
