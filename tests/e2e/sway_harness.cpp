@@ -351,8 +351,16 @@ std::ostream& operator<<(std::ostream& out, const WaylandButtonEvent& event) {
              << event.y << ")";
 }
 
-WaylandRecorder::WaylandRecorder(const HeadlessSway& sway) {
-  process_.emplace(sway.Start({E2E_WAYLAND_RECORDER}));
+WaylandRecorder::WaylandRecorder(const HeadlessSway& sway)
+    : WaylandRecorder(sway.ClientEnvironment()) {}
+
+WaylandRecorder::WaylandRecorder(
+    std::vector<std::pair<std::string, std::string>> client_environment,
+    const std::string& output_name) {
+  std::vector<std::string> argv = {E2E_WAYLAND_RECORDER};
+  if (!output_name.empty()) argv.push_back(output_name);
+  process_.emplace(
+      ChildProcess::Options{.argv = std::move(argv), .environment = std::move(client_environment)});
   std::string first_line;
   const bool ready = WaitUntil(
       [&] {

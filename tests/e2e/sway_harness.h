@@ -111,6 +111,11 @@ std::ostream& operator<<(std::ostream& out, const WaylandButtonEvent& event);
 class WaylandRecorder {
  public:
   explicit WaylandRecorder(const HeadlessSway& sway);
+  // On any compositor whose client environment is given, fullscreen on the
+  // output of that name (its wl_output name), or where the compositor puts
+  // it when the name is empty.
+  WaylandRecorder(std::vector<std::pair<std::string, std::string>> client_environment,
+                  const std::string& output = {});
 
   int width() const { return width_; }  // of the output it covers
   int height() const { return height_; }

@@ -3,9 +3,11 @@
 // compositor. An X client would not do: XTest reaches X clients without
 // going through the compositor at all.
 //
-//   WAYLAND_DISPLAY=... wayland_recorder
+//   WAYLAND_DISPLAY=... wayland_recorder [OUTPUT]
 //
-// Opens one fullscreen xdg-shell window and prints, one line each, flushed
+// Opens one fullscreen xdg-shell window, on the output named OUTPUT (its
+// wl_output name, "Virtual-1") or else where the compositor puts it, and
+// prints, one line each, flushed
 // at once so a reader polling the output sees every event as it comes:
 //   ready WIDTH HEIGHT             once the compositor has shown it fullscreen
 //                                  and focused (presses sent earlier would
@@ -48,6 +50,14 @@ struct Recorder {
   xdg_surface* shell_surface = nullptr;
   xdg_toplevel* toplevel = nullptr;
   wl_buffer* buffer = nullptr;
+
+  // Every wl_output with the name it announced, to find the one asked for.
+  struct Output {
+    wl_output* output = nullptr;
+    char name[64] = {};
+  };
+  Output outputs[16];
+  int output_count = 0;
 
   // From the latest xdg_toplevel.configure, applied at xdg_surface.configure.
   int pending_width = 0;
@@ -223,6 +233,27 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
 void SeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {.capabilities = SeatCapabilities, .name = SeatName};
 
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t) {}
+void OutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void OutputDone(void*, wl_output*) {}
+void OutputScale(void*, wl_output*, int32_t) {}
+void OutputName(void* data, wl_output* output, const char* name) {
+  auto* recorder = static_cast<Recorder*>(data);
+  for (int i = 0; i < recorder->output_count; ++i) {
+    if (recorder->outputs[i].output == output) {
+      std::snprintf(recorder->outputs[i].name, sizeof recorder->outputs[i].name, "%s", name);
+    }
+  }
+}
+void OutputDescription(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener = {.geometry = OutputGeometry,
+                                            .mode = OutputMode,
+                                            .done = OutputDone,
+                                            .scale = OutputScale,
+                                            .name = OutputName,
+                                            .description = OutputDescription};
+
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
             uint32_t version) {
   auto* recorder = static_cast<Recorder*>(data);
@@ -239,6 +270,11 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
   } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && recorder->seat == nullptr) {
     recorder->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
     wl_seat_add_listener(recorder->seat, &kSeatListener, recorder);
+  } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 4 &&
+             recorder->output_count < 16) {
+    auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 4));
+    recorder->outputs[recorder->output_count++].output = output;
+    wl_output_add_listener(output, &kOutputListener, recorder);
   }
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -246,7 +282,8 @@ const wl_registry_listener kRegistryListener = {.global = Global, .global_remove
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const char* wanted_output = argc > 1 ? argv[1] : nullptr;
   wl_display* display = wl_display_connect(nullptr);
   if (display == nullptr) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -258,6 +295,20 @@ int main() {
   wl_registry* registry = wl_display_get_registry(display);
   wl_registry_add_listener(registry, &kRegistryListener, &recorder);
   wl_display_roundtrip(display);
+  // The outputs' names come in answer to their binding.
+  wl_display_roundtrip(display);
+  wl_output* fullscreen_on = nullptr;
+  if (wanted_output != nullptr) {
+    for (int i = 0; i < recorder.output_count; ++i) {
+      if (std::strcmp(recorder.outputs[i].name, wanted_output) == 0) {
+        fullscreen_on = recorder.outputs[i].output;
+      }
+    }
+    if (fullscreen_on == nullptr) {
+      std::fprintf(stderr, "wayland_recorder: no output is named \"%s\"\n", wanted_output);
+      return 2;
+    }
+  }
   if (recorder.compositor == nullptr || recorder.shm == nullptr || recorder.wm_base == nullptr ||
       recorder.seat == nullptr) {
     std::fprintf(stderr,
@@ -272,7 +323,7 @@ int main() {
   xdg_toplevel_add_listener(recorder.toplevel, &kToplevelListener, &recorder);
   xdg_toplevel_set_title(recorder.toplevel, "wayland_recorder");
   xdg_toplevel_set_app_id(recorder.toplevel, "wayland_recorder");
-  xdg_toplevel_set_fullscreen(recorder.toplevel, nullptr);
+  xdg_toplevel_set_fullscreen(recorder.toplevel, fullscreen_on);
   // The first commit carries no buffer: the compositor answers it with the
   // fullscreen size.
   wl_surface_commit(recorder.surface);
