@@ -15,6 +15,9 @@ packages=(
   libxi-dev libxcb-sync-dev
   # See-through windows are shaped in device pixels on Qt's own connection.
   libxcb-shape0-dev
+  # The portal route places KDE's streams, which carry no position, on
+  # XWayland's RandR monitors.
+  libxrandr-dev
   # Wayland compositors of the wlroots family take the clicks through their
   # virtual pointer: the client library, wayland-scanner for the protocol
   # code, and the logical output layout's description.

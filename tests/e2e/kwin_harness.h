@@ -52,6 +52,8 @@ class HeadlessKWin {
 
   const std::string& display() const { return display_; }  // XWayland's, ":N"
   const std::string& runtime_dir() const { return runtime_dir_; }
+  // The session bus the desktop's services are on.
+  const std::string& bus_address() const { return bus_address_; }
 
   // WAYLAND_DISPLAY, DISPLAY, the session bus and the desktop's names, for
   // a program started in this session.

@@ -24,7 +24,10 @@
 namespace {
 
 using platform::portal::LocateOnStreams;
+using platform::portal::PlaceStreams;
+using platform::portal::PlanMove;
 using platform::portal::PortalStream;
+using platform::portal::ScreenRect;
 using platform::routes::PointerButton;
 using platform::routes::PointerSink;
 namespace texts = platform::portal;
@@ -73,6 +76,74 @@ TEST(StreamLayout, NoStreamNoPointAndAnUnknownSizeTakesAnyPoint) {
   EXPECT_EQ(point->node_id, 7u);
   EXPECT_EQ(point->x, 4900);
   EXPECT_EQ(point->y, -50);
+}
+
+// KDE Plasma's streams: a size in device pixels, no position, one per
+// monitor; its absolute motion lands on the last stream's monitor.
+TEST(StreamLayout, StreamsWithoutPositionsTakeTheMonitorsAndReachOthersThroughTheLastOne) {
+  const auto kde_streams = [] {
+    return std::vector<PortalStream>{{40, 0, 0, 1280, 800, false}, {41, 0, 0, 1280, 800, false}};
+  };
+  struct Case {
+    const char* name;
+    std::vector<ScreenRect> monitors;
+    int32_t x, y;
+    // Absolute on the last stream at (ax, ay), then relative by (dx, dy)
+    // when `relative` (from the last monitor's middle).
+    double ax, ay;
+    bool relative;
+    double dx, dy;
+  };
+  const std::vector<ScreenRect> side_by_side = {{0, 0, 1280, 800}, {1280, 0, 1280, 800}};
+  const std::vector<ScreenRect> stacked = {{0, 0, 1280, 800}, {0, 800, 1280, 800}};
+  // The second at scale 2: half as large in logical pixels as its stream.
+  const std::vector<ScreenRect> sizes = {{0, 0, 1280, 800}, {1280, 0, 640, 400}};
+  const std::vector<ScreenRect> offset = {{200, 50, 1280, 800}, {1480, 0, 640, 400}};
+  const Case cases[] = {
+      {"side by side, on the last monitor: directly", side_by_side, 1500, 300, 220, 300, false, 0,
+       0},
+      {"side by side, on the first", side_by_side, 100, 150, 640, 400, true, -1820, -250},
+      {"stacked, on the first", stacked, 640, 700, 640, 400, true, 0, -500},
+      {"stacked, on the last", stacked, 1280 - 1, 1599, 1279, 799, false, 0, 0},
+      {"different sizes, on the small last one", sizes, 1900, 399, 620, 399, false, 0, 0},
+      {"different sizes, below the small one: its bottom edge", sizes, 1900, 700, 620, 399, false,
+       0, 0},
+      {"different sizes, beside the small one on the first", sizes, 1000, 700, 320, 200, true, -600,
+       500},
+      {"offset origin, on the first", offset, 300, 100, 320, 200, true, -1500, -100},
+      {"offset origin, left of everything: the first's edge", offset, 0, 60, 320, 200, true, -1600,
+       -140},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PortalStream> streams = kde_streams();
+    ASSERT_TRUE(PlaceStreams(&streams, c.monitors));
+    const auto move = PlanMove(streams, true, c.x, c.y);
+    ASSERT_TRUE(move.has_value());
+    EXPECT_EQ(move->absolute.node_id, 41u);
+    EXPECT_EQ(move->absolute.x, c.ax);
+    EXPECT_EQ(move->absolute.y, c.ay);
+    EXPECT_EQ(move->relative, c.relative);
+    EXPECT_EQ(move->dx, c.dx);
+    EXPECT_EQ(move->dy, c.dy);
+  }
+}
+
+TEST(StreamLayout, StreamsThatCannotBePlacedKeepTheirOwnPlaces) {
+  // Positions from the portal (GNOME): kept, and absolute motion on the
+  // stream that holds the point.
+  std::vector<PortalStream> gnome = {{40, 0, 0, 1280, 800}, {41, 1280, 0, 1280, 800}};
+  EXPECT_FALSE(PlaceStreams(&gnome, {{0, 0, 10, 10}, {10, 0, 10, 10}}));
+  EXPECT_EQ(gnome[1].x, 1280);
+  const auto move = PlanMove(gnome, false, 100, 150);
+  ASSERT_TRUE(move.has_value());
+  EXPECT_EQ(move->absolute.node_id, 40u);
+  EXPECT_FALSE(move->relative);
+  // As many streams as monitors or nothing is placed: a stream cannot be
+  // told from another.
+  std::vector<PortalStream> kde = {{40, 0, 0, 1280, 800, false}, {41, 0, 0, 1280, 800, false}};
+  EXPECT_FALSE(PlaceStreams(&kde, {{0, 0, 1280, 800}}));
+  EXPECT_EQ(kde[1].x, 0);
 }
 
 // ---- the route against the stand-in ----

@@ -2,9 +2,9 @@
 // go to the compositor through the session the user granted.
 #include "platform/portal/portal_pointer.h"
 
-#include <linux/input-event-codes.h>
+#include "platform/portal/xwayland_monitors.h"
 
-#include <QFileInfo>
+#include <linux/input-event-codes.h>
 
 #include <QFileInfo>
 
@@ -17,7 +17,8 @@ namespace {
 
 class PortalPointer final : public routes::PointerSink {
  public:
-  PortalPointer(BusOpener open_bus, Say say) : open_bus_(std::move(open_bus)), say_(say) {}
+  PortalPointer(BusOpener open_bus, Say say, MonitorReader read_monitors)
+      : open_bus_(std::move(open_bus)), say_(say), read_monitors_(std::move(read_monitors)) {}
 
   bool MoveTo(int32_t x, int32_t y) override { return session_ && session_->MoveTo(x, y); }
 
@@ -30,7 +31,8 @@ class PortalPointer final : public routes::PointerSink {
   // application object, and Qt's D-Bus wants that object to exist first.
   void Start() override {
     if (session_) return;
-    session_ = std::make_unique<PortalSession>(std::move(open_bus_), std::move(say_));
+    session_ = std::make_unique<PortalSession>(std::move(open_bus_), std::move(say_),
+                                               std::move(read_monitors_));
     session_->Begin();
   }
 
@@ -46,13 +48,16 @@ class PortalPointer final : public routes::PointerSink {
 
   BusOpener open_bus_;
   Say say_;
+  MonitorReader read_monitors_;
   std::unique_ptr<PortalSession> session_;
 };
 
 }  // namespace
 
-std::unique_ptr<routes::PointerSink> OpenPortalPointerOn(BusOpener open_bus, Say say) {
-  return std::make_unique<PortalPointer>(std::move(open_bus), std::move(say));
+std::unique_ptr<routes::PointerSink> OpenPortalPointerOn(BusOpener open_bus, Say say,
+                                                         MonitorReader read_monitors) {
+  return std::make_unique<PortalPointer>(std::move(open_bus), std::move(say),
+                                         std::move(read_monitors));
 }
 
 }  // namespace platform::portal
@@ -80,9 +85,10 @@ QDBusConnection SessionBus() {
 std::unique_ptr<PointerSink> OpenPortalPointer(std::string* /*error*/) {
   // Whether the bus and the portal are there is learnt in Start(), without
   // blocking: the sink then says why it cannot click.
-  return portal::OpenPortalPointerOn(SessionBus, [](const std::string& line) {
-    std::fprintf(stderr, "clickchain: %s\n", line.c_str());
-  });
+  return portal::OpenPortalPointerOn(
+      SessionBus,
+      [](const std::string& line) { std::fprintf(stderr, "clickchain: %s\n", line.c_str()); },
+      portal::XWaylandMonitors);
 }
 
 }  // namespace platform::routes

@@ -9,6 +9,7 @@
 
 namespace platform::portal {
 
-std::unique_ptr<routes::PointerSink> OpenPortalPointerOn(BusOpener open_bus, Say say);
+std::unique_ptr<routes::PointerSink> OpenPortalPointerOn(BusOpener open_bus, Say say,
+                                                         MonitorReader read_monitors = {});
 
 }  // namespace platform::portal

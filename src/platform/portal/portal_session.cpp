@@ -81,6 +81,7 @@ std::vector<PortalStream> ReadStreams(const QVariant& value) {
     argument.beginStructure();
     argument >> stream.node_id >> properties;
     argument.endStructure();
+    stream.positioned = properties.contains(QStringLiteral("position"));
     std::tie(stream.x, stream.y) = IntPair(properties.value(QStringLiteral("position")));
     std::tie(stream.width, stream.height) = IntPair(properties.value(QStringLiteral("size")));
     streams.push_back(stream);
@@ -91,8 +92,11 @@ std::vector<PortalStream> ReadStreams(const QVariant& value) {
 
 }  // namespace
 
-PortalSession::PortalSession(BusOpener open_bus, Say say)
-    : open_bus_(std::move(open_bus)), say_(std::move(say)), bus_(QString()) {}
+PortalSession::PortalSession(BusOpener open_bus, Say say, MonitorReader read_monitors)
+    : open_bus_(std::move(open_bus)),
+      say_(std::move(say)),
+      read_monitors_(std::move(read_monitors)),
+      bus_(QString()) {}
 
 void PortalSession::Begin() {
   if (phase_ != Phase::NotBegun) return;
@@ -209,6 +213,7 @@ void PortalSession::Answered(Ask ask, uint32_t response, const QVariantMap& resu
         End(kNoScreenShared);
         return;
       }
+      if (read_monitors_) streams_placed_ = PlaceStreams(&streams_, read_monitors_());
       phase_ = Phase::Granted;
       return;
     }
@@ -246,11 +251,15 @@ bool PortalSession::Granted(std::string* why_not) const {
 
 bool PortalSession::MoveTo(int32_t x, int32_t y) {
   if (phase_ != Phase::Granted) return false;
-  const std::optional<StreamPoint> point = LocateOnStreams(streams_, x, y);
-  if (!point) return false;
+  const std::optional<PortalMove> move = PlanMove(streams_, streams_placed_, x, y);
+  if (!move) return false;
+  const QVariant session = QVariant::fromValue(QDBusObjectPath(session_path_));
   Notify(QStringLiteral("NotifyPointerMotionAbsolute"),
-         {QVariant::fromValue(QDBusObjectPath(session_path_)), QVariantMap(),
-          QVariant::fromValue(point->node_id), point->x, point->y});
+         {session, QVariantMap(), QVariant::fromValue(move->absolute.node_id), move->absolute.x,
+          move->absolute.y});
+  if (move->relative) {
+    Notify(QStringLiteral("NotifyPointerMotion"), {session, QVariantMap(), move->dx, move->dy});
+  }
   return true;
 }
 
@@ -263,23 +272,33 @@ bool PortalSession::SetButton(int32_t button, bool pressed) {
 }
 
 void PortalSession::Notify(const QString& method, QVariantList arguments) {
-  // A step's press must not wait for a round trip: the call goes out now and
-  // only a failure comes back, to be said once.
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kObject, kRemoteDesktop, method);
   call.setArguments(arguments);
-  // The error reply does not name the call it answers, hence a slot each.
-  const char* on_error = method == QLatin1String("NotifyPointerButton")
-                             ? SLOT(OnButtonFailed(QDBusError))
-                             : SLOT(OnMotionFailed(QDBusError));
-  bus_.callWithCallback(call, this, nullptr, on_error);
+  notifications_.push_back(call);
+  if (notification_in_flight_.isEmpty()) SendNextNotification();
 }
 
-void PortalSession::OnMotionFailed(const QDBusError& error) {
-  NotifyFailed(QStringLiteral("NotifyPointerMotionAbsolute"), error);
+// A step's press must not wait for a round trip, so no call blocks; but the
+// portal may carry out calls that are in flight together in any order (its
+// front end answers them on several threads), and a press that overtakes its
+// move lands where the pointer was. So each call goes out when the one before
+// has been answered, from the event loop, and only a failure is said, once.
+void PortalSession::SendNextNotification() {
+  notification_in_flight_.clear();
+  if (notifications_.empty()) return;
+  const QDBusMessage call = notifications_.front();
+  notifications_.pop_front();
+  notification_in_flight_ = call.member();
+  bus_.callWithCallback(call, this, SLOT(OnNotified()), SLOT(OnNotifyFailed(QDBusError)));
 }
 
-void PortalSession::OnButtonFailed(const QDBusError& error) {
-  NotifyFailed(QStringLiteral("NotifyPointerButton"), error);
+void PortalSession::OnNotified() {
+  SendNextNotification();
+}
+
+void PortalSession::OnNotifyFailed(const QDBusError& error) {
+  NotifyFailed(notification_in_flight_, error);
+  SendNextNotification();
 }
 
 void PortalSession::NotifyFailed(const QString& method, const QDBusError& error) {

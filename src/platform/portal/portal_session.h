@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -23,12 +24,14 @@ namespace platform::portal {
 using BusOpener = std::function<QDBusConnection()>;
 // Takes one line for standard error.
 using Say = std::function<void(const std::string&)>;
+// The X screen's monitors, asked once the desktop grants the session.
+using MonitorReader = std::function<std::vector<ScreenRect>()>;
 
 class PortalSession final : public QObject {
   Q_OBJECT
 
  public:
-  PortalSession(BusOpener open_bus, Say say);
+  PortalSession(BusOpener open_bus, Say say, MonitorReader read_monitors = {});
 
   // Starts asking: CreateSession, SelectDevices, SelectSources, Start, each
   // waiting for its request's answer. Once only.
@@ -47,8 +50,8 @@ class PortalSession final : public QObject {
  private slots:
   void OnResponse(const QDBusMessage& message);
   void OnSessionClosed(const QDBusMessage& message);
-  void OnMotionFailed(const QDBusError& error);
-  void OnButtonFailed(const QDBusError& error);
+  void OnNotified();
+  void OnNotifyFailed(const QDBusError& error);
 
  private:
   enum class Phase { NotBegun, Asking, Granted, Ended };
@@ -61,11 +64,13 @@ class PortalSession final : public QObject {
   void ForgetRequests();
   void End(const std::string& why);
   void Notify(const QString& method, QVariantList arguments);
+  void SendNextNotification();
   // Says a failed call once per method, so a run of failures is one line.
   void NotifyFailed(const QString& method, const QDBusError& error);
 
   BusOpener open_bus_;
   Say say_;
+  MonitorReader read_monitors_;
   QDBusConnection bus_;
   Phase phase_ = Phase::NotBegun;
   Ask asking_ = Ask::CreateSession;
@@ -74,8 +79,14 @@ class PortalSession final : public QObject {
   std::set<QString> request_paths_;
   QString session_path_;
   std::vector<PortalStream> streams_;
+  // The streams came without positions and were placed on the monitors.
+  bool streams_placed_ = false;
   std::string why_ended_;
   std::set<QString> failed_notifications_;
+  // Calls not yet sent, and the method of the one awaiting its reply (empty
+  // when none is).
+  std::deque<QDBusMessage> notifications_;
+  QString notification_in_flight_;
 };
 
 }  // namespace platform::portal

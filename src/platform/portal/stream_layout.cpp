@@ -51,4 +51,39 @@ std::optional<StreamPoint> LocateOnStreams(const std::vector<PortalStream>& stre
                      static_cast<double>(inside_y - nearest->y)};
 }
 
+bool PlaceStreams(std::vector<PortalStream>* streams, const std::vector<ScreenRect>& monitors) {
+  const bool unpositioned =
+      std::any_of(streams->begin(), streams->end(),
+                  [](const PortalStream& stream) { return !stream.positioned; });
+  if (!unpositioned || streams->size() != monitors.size()) return false;
+  for (size_t i = 0; i < monitors.size(); ++i) {
+    PortalStream& stream = (*streams)[i];
+    stream.x = monitors[i].x;
+    stream.y = monitors[i].y;
+    stream.width = monitors[i].width;
+    stream.height = monitors[i].height;
+  }
+  return true;
+}
+
+std::optional<PortalMove> PlanMove(const std::vector<PortalStream>& streams, bool placed, int32_t x,
+                                   int32_t y) {
+  const std::optional<StreamPoint> point = LocateOnStreams(streams, x, y);
+  if (!point) return std::nullopt;
+  PortalMove move{*point};
+  const PortalStream& anchor = streams.back();
+  if (!placed || point->node_id == anchor.node_id) return move;
+  const auto held = std::find_if(streams.begin(), streams.end(), [&](const PortalStream& stream) {
+    return stream.node_id == point->node_id;
+  });
+  // From the middle of that monitor: a corner or an edge of the layout may
+  // be one of KWin's screen edges, which push the pointer back.
+  const int32_t middle_x = anchor.width / 2, middle_y = anchor.height / 2;
+  move.absolute = StreamPoint{anchor.node_id, double(middle_x), double(middle_y)};
+  move.relative = true;
+  move.dx = held->x + point->x - (anchor.x + middle_x);
+  move.dy = held->y + point->y - (anchor.y + middle_y);
+  return move;
+}
+
 }  // namespace platform::portal
