@@ -401,4 +401,16 @@ std::vector<WaylandButtonEvent> WaylandRecorder::Events(size_t count, Millisecon
   return events;
 }
 
+std::vector<int> WaylandRecorder::KeyPresses() const {
+  std::vector<int> codes;
+  std::istringstream lines(process_->Output());
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string action;
+    int code = 0;
+    if (words >> action >> code && action == "key") codes.push_back(code);
+  }
+  return codes;
+}
+
 }  // namespace e2e

@@ -123,6 +123,9 @@ class WaylandRecorder {
   // timeout has passed (0: what it has printed by now).
   std::vector<WaylandButtonEvent> Events(size_t count = 0,
                                          Milliseconds timeout = Milliseconds(0)) const;
+  // The Linux input codes of the keys pressed while it had the keyboard
+  // focus, so far.
+  std::vector<int> KeyPresses() const;
 
  private:
   std::optional<ChildProcess> process_;

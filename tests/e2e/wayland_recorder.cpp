@@ -23,6 +23,8 @@
 //                                  in ms, which a wlroots compositor takes
 //                                  from the virtual pointer's request: the
 //                                  sender's clock, whatever that is.
+//   key CODE                       per key press while the window has the
+//                                  keyboard focus: CODE the Linux input code
 // It runs until the compositor goes away or it is killed.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
@@ -46,6 +48,7 @@ struct Recorder {
   xdg_wm_base* wm_base = nullptr;
   wl_seat* seat = nullptr;
   wl_pointer* pointer = nullptr;
+  wl_keyboard* keyboard = nullptr;
   wl_surface* surface = nullptr;
   xdg_surface* shell_surface = nullptr;
   xdg_toplevel* toplevel = nullptr;
@@ -217,6 +220,25 @@ const wl_pointer_listener kPointerListener = {
     .axis_value120 = PointerAxisValue120,
 };
 
+void KeyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t) {
+  close(fd);
+}
+void KeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+void KeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+  if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+  std::printf("key %u\n", key);
+  std::fflush(stdout);
+}
+void KeyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void KeyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
+const wl_keyboard_listener kKeyboardListener = {.keymap = KeyboardKeymap,
+                                                .enter = KeyboardEnter,
+                                                .leave = KeyboardLeave,
+                                                .key = KeyboardKey,
+                                                .modifiers = KeyboardModifiers,
+                                                .repeat_info = KeyboardRepeat};
+
 // A seat may gain its pointer late: Sway's has none until some client makes
 // a virtual pointer.
 void SeatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
@@ -228,6 +250,11 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
   } else if (!has_pointer && recorder->pointer != nullptr) {
     wl_pointer_release(recorder->pointer);
     recorder->pointer = nullptr;
+  }
+  const bool has_keyboard = (capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+  if (has_keyboard && recorder->keyboard == nullptr) {
+    recorder->keyboard = wl_seat_get_keyboard(seat);
+    wl_keyboard_add_listener(recorder->keyboard, &kKeyboardListener, recorder);
   }
 }
 void SeatName(void*, wl_seat*, const char*) {}

@@ -60,17 +60,10 @@ std::unique_ptr<routes::PointerSink> OpenPortalPointerOn(BusOpener open_bus, Say
                                          std::move(read_monitors));
 }
 
-}  // namespace platform::portal
-
-namespace platform::routes {
-
-namespace {
-
-// The desktop session's bus. Given no address and no bus at the usual
-// place, libdbus would start a bus of its own for the X display
-// (autolaunch), which has no portal: a session without a bus is said as
-// such instead.
-QDBusConnection SessionBus() {
+// Given no address and no bus at the usual place, libdbus would start a bus
+// of its own for the X display (autolaunch), which has no portal: a session
+// without a bus is said as such instead.
+QDBusConnection DesktopSessionBus() {
   if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty() || !QFileInfo::exists(runtime + QStringLiteral("/bus"))) {
@@ -80,13 +73,15 @@ QDBusConnection SessionBus() {
   return QDBusConnection::sessionBus();
 }
 
-}  // namespace
+}  // namespace platform::portal
+
+namespace platform::routes {
 
 std::unique_ptr<PointerSink> OpenPortalPointer(std::string* /*error*/) {
   // Whether the bus and the portal are there is learnt in Start(), without
   // blocking: the sink then says why it cannot click.
   return portal::OpenPortalPointerOn(
-      SessionBus,
+      portal::DesktopSessionBus,
       [](const std::string& line) { std::fprintf(stderr, "clickchain: %s\n", line.c_str()); },
       portal::XWaylandMonitors);
 }

@@ -22,6 +22,9 @@ namespace platform::portal {
 // Opens the bus the portal lives on. Called once, from Begin(), when the
 // event loop already exists.
 using BusOpener = std::function<QDBusConnection()>;
+// The desktop session's bus, or an unconnected one when the session has
+// none.
+QDBusConnection DesktopSessionBus();
 // Takes one line for standard error.
 using Say = std::function<void(const std::string&)>;
 // The X screen's monitors, asked once the desktop grants the session.

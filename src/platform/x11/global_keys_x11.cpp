@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "platform/global_keys.h"
+#include "platform/input_route.h"
+#include "platform/portal/portal_global_keys.h"
 #include "platform/x11/x_resources.h"
 
 namespace platform {
@@ -205,8 +207,11 @@ std::unique_ptr<GlobalKeys> OpenGlobalKeys(std::string* why_not) {
   // Repeats of a held key then come as presses without releases between
   // them, on the core road as on the raw one.
   XkbSetDetectableAutoRepeat(display.get(), True, nullptr);
-  auto keys = std::make_unique<X11GlobalKeys>(std::move(display), opcode);
+  std::unique_ptr<GlobalKeys> keys = std::make_unique<X11GlobalKeys>(std::move(display), opcode);
   if (why_not != nullptr) why_not->clear();
+  // Through the portal the program's windows are X windows among Wayland
+  // ones, and a Wayland window with the focus keeps F8 from any X grab.
+  if (ChosenInputRoute() == InputRoute::Portal) return portal::WithDesktopShortcut(std::move(keys));
   return keys;
 }
 
