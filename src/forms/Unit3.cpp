@@ -174,6 +174,9 @@ TForm3::TForm3() : TForm(OptionsWindowDesign()) {
   Label4 = new TLabel(client, "Label4", {8, kKeyRowsTop + 2 * kKeyRowPitch, 180, 13},
                       "F8 is held by another program too.");
   Label4->setVisible(false);
+  Label8 = new TLabel(client, "Label8", {8, kKeyRowsTop + 2 * kKeyRowPitch, 280, 13},
+                      "F8 works only while an X11 window has the focus.");
+  Label8->setVisible(false);
   // On a plain X11 session the route goes unsaid, as before there were others.
   const bool route_said = !platform::DescribeInputRoute().empty();
   Label6 = new TLabel(client, "Label6", {176, kKeyRowsTop, 30, 13}, "Input:");
@@ -237,9 +240,13 @@ void TForm3::Timer1Timer() {
 
 void TForm3::ShowKeyHold() {
   const bool held_elsewhere = KeyHeldByAnother(platform::GlobalKey::Stop);
-  if (held_elsewhere == Label4->isVisibleTo(this)) return;
+  const bool x_windows_only = KeyHeardInXWindowsOnly(platform::GlobalKey::Stop);
+  if (held_elsewhere == Label4->isVisibleTo(this) && x_windows_only == Label8->isVisibleTo(this)) {
+    return;
+  }
   Label4->setVisible(held_elsewhere);
-  setFixedHeight(KeyRowsHeight(held_elsewhere));
+  Label8->setVisible(x_windows_only);
+  setFixedHeight(KeyRowsHeight(held_elsewhere || x_windows_only));
 }
 
 void TForm3::Timer2Timer() {

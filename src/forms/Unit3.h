@@ -44,6 +44,9 @@ class TForm3 : public toolkit::TForm {
   toolkit::TLabel* Label3;
   toolkit::TLabel* Label4;
   toolkit::TLabel* Label5;
+  // In the note's row instead, on a Wayland desktop without a shortcut for
+  // F8: that it works only while an X11 window has the focus.
+  toolkit::TLabel* Label8;
   // Off a plain X11 session, the way moves and presses take ("wlroots",
   // "portal"), on the key row.
   toolkit::TLabel* Label6;

@@ -54,6 +54,8 @@ std::vector<CaptionRow> BuildTable() {
       {Window::Options, "Label4", "F8 is held by another program too.",
        "F8 drží také jiný program."},
       {Window::Options, "Label5", "F7: take point", "F7: vzít bod"},
+      {Window::Options, "Label8", "F8 works only while an X11 window has the focus.",
+       "F8 funguje jen při zaměřeném okně X11."},
   };
   rows.insert(rows.end(), key_rows.begin(), key_rows.end());
   rows.push_back({Window::Options, "CheckBox2", "Stop when the mouse is moved by hand",

@@ -30,6 +30,10 @@ enum class KeyHold {
   // Another program held the key first: the program still hears each press,
   // and so does the program that holds it.
   HeldByAnother,
+  // Heard only while an X window has the keyboard focus: on a Wayland
+  // session whose desktop offers no shortcut for it, a Wayland window with
+  // the focus keeps the key.
+  XWindowsOnly,
 };
 
 class GlobalKeys {

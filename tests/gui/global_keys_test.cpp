@@ -136,6 +136,28 @@ TEST_F(GlobalKeysTest, F8HeldByAnotherProgramIsNotedFromTheStartThatFoundIt) {
   EXPECT_EQ(Form3->size(), QSize(297, 144));
 }
 
+// On a Wayland desktop that offers no shortcut for F8 (a wlroots compositor,
+// GNOME), the note's row says where F8 still works, from the Start that
+// found it so; a desktop that binds it (KDE) shows no note.
+TEST_F(GlobalKeysTest, F8HeardOnlyInXWindowsIsNotedFromTheStartThatFoundIt) {
+  ASSERT_NO_FATAL_FAILURE(Open(KeyHold::XWindowsOnly));
+  EXPECT_FALSE(Form3->Label8->isVisibleTo(Form3)) << "nothing is known before a run";
+
+  ASSERT_NO_FATAL_FAILURE(StartQuickRun());
+  EXPECT_TRUE(Form3->Label8->isVisibleTo(Form3));
+  EXPECT_FALSE(Form3->Label4->isVisibleTo(Form3));
+  EXPECT_EQ(Form3->Label8->y(), 146);
+  EXPECT_EQ(Form3->size(), QSize(297, 160));
+  EXPECT_LE(Form3->Label8->geometry().right(), Form3->width() - 1);
+  ASSERT_TRUE(recording::PressGlobalKey(GlobalKey::Stop));
+  ASSERT_SOON(!recording::GlobalKeysTaken());
+
+  recording::SetKeyHold(GlobalKey::Stop, KeyHold::Grabbed);
+  ASSERT_NO_FATAL_FAILURE(StartQuickRun());
+  EXPECT_FALSE(Form3->Label8->isVisibleTo(Form3));
+  EXPECT_EQ(Form3->size(), QSize(297, 144));
+}
+
 TEST_F(GlobalKeysTest, TheKeyLinesSayWhenEachKeyWorksInBothLanguages) {
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_EQ(Form3->GroupBox4->geometry(), QRect(136, 0, 161, 89));
@@ -144,11 +166,12 @@ TEST_F(GlobalKeysTest, TheKeyLinesSayWhenEachKeyWorksInBothLanguages) {
   EXPECT_EQ(Form3->Label5->y(), 130);
   const struct {
     QRadioButton* language;
-    const char *f8, *f7, *note;
+    const char *f8, *f7, *note, *x_windows_note;
   } languages[] = {
-      {Form3->RadioButton2, "F8: Stop (za běhu)", "F7: vzít bod", "F8 drží také jiný program."},
+      {Form3->RadioButton2, "F8: Stop (za běhu)", "F7: vzít bod", "F8 drží také jiný program.",
+       "F8 funguje jen při zaměřeném okně X11."},
       {Form3->RadioButton1, "F8: Stop (while running)", "F7: take point",
-       "F8 is held by another program too."},
+       "F8 is held by another program too.", "F8 works only while an X11 window has the focus."},
   };
   for (const auto& l : languages) {
     static_cast<toolkit::TRadioButton*>(l.language)->SetChecked(true);
@@ -156,6 +179,7 @@ TEST_F(GlobalKeysTest, TheKeyLinesSayWhenEachKeyWorksInBothLanguages) {
     EXPECT_EQ(Form3->Label3->Caption(), QString::fromUtf8(l.f8));
     EXPECT_EQ(Form3->Label5->Caption(), QString::fromUtf8(l.f7));
     EXPECT_EQ(Form3->Label4->Caption(), QString::fromUtf8(l.note));
+    EXPECT_EQ(Form3->Label8->Caption(), QString::fromUtf8(l.x_windows_note));
     for (toolkit::TLabel* line : {Form3->Label3, Form3->Label5}) {
       EXPECT_LE(line->geometry().bottom(), Form3->height() - 1);
     }

@@ -53,7 +53,7 @@ TEST_F(OptionsTest, TheTableHas143RowsAndItsEnglishColumnIsTheDesignButForTheOpt
   const auto& table = i18n::CaptionTable();
   // The window's own 143 rows, then the global keys' line and its notes,
   // then the hand-on-the-mouse option and the input route's label.
-  ASSERT_EQ(table.size(), 143u + 3u + 1u + 1u);
+  ASSERT_EQ(table.size(), 143u + 4u + 1u + 1u);
   EXPECT_EQ(table[143].control, "Label3");
   EXPECT_EQ(table[0].control, "");
   EXPECT_EQ(table[11].control, "GroupBox1");

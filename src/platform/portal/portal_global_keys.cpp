@@ -52,7 +52,11 @@ class KeysWithShortcut final : public GlobalKeys {
     for (int i = 0; taken_ && i < heard; ++i) presses->push_back(GlobalKey::Stop);
   }
 
-  KeyHold Hold(GlobalKey key) const override { return x11_keys_->Hold(key); }
+  KeyHold Hold(GlobalKey key) const override {
+    const KeyHold x11_hold = x11_keys_->Hold(key);
+    if (x11_hold == KeyHold::Grabbed && !shortcut_->Offered()) return KeyHold::XWindowsOnly;
+    return x11_hold;
+  }
 
  private:
   std::unique_ptr<GlobalKeys> x11_keys_;

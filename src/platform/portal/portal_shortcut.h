@@ -41,6 +41,10 @@ class PortalShortcut final : public QObject {
   // The presses counted since the last call; the descriptor is quiet after.
   int TakePresses();
 
+  // False once the portal is known to have no GlobalShortcuts (or there is
+  // no bus).
+  bool Offered() const { return phase_ != Phase::Missing; }
+
  private slots:
   void OnVersion(const QDBusMessage& reply);
   void OnVersionError(const QDBusError& error);

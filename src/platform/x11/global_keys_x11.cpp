@@ -139,7 +139,15 @@ class X11GlobalKeys : public GlobalKeys {
     }
   }
 
-  KeyHold Hold(GlobalKey key) const override { return keys_[size_t(key)].hold; }
+  KeyHold Hold(GlobalKey key) const override {
+    const KeyHold hold = keys_[size_t(key)].hold;
+    // The compositor gives XWayland the keys only while an X window has the
+    // focus, and a wlroots compositor offers no shortcut to bind instead.
+    if (hold == KeyHold::Grabbed && ChosenInputRoute() == InputRoute::Wlroots) {
+      return KeyHold::XWindowsOnly;
+    }
+    return hold;
+  }
 
  private:
   void SelectRawKeys(bool on) {

@@ -104,4 +104,8 @@ bool KeyHeldByAnother(platform::GlobalKey key) {
   return the_hearing != nullptr && the_hearing->HoldOf(key) == platform::KeyHold::HeldByAnother;
 }
 
+bool KeyHeardInXWindowsOnly(platform::GlobalKey key) {
+  return the_hearing != nullptr && the_hearing->HoldOf(key) == platform::KeyHold::XWindowsOnly;
+}
+
 }  // namespace toolkit

@@ -32,4 +32,8 @@ bool GlobalKeysHeld();
 // hears it too; false while no keys are heard or none were taken yet.
 bool KeyHeldByAnother(platform::GlobalKey key);
 
+// Whether the last take found `key` heard only while an X window has the
+// focus; false while no keys are heard or none were taken yet.
+bool KeyHeardInXWindowsOnly(platform::GlobalKey key);
+
 }  // namespace toolkit
