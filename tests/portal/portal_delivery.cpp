@@ -7,9 +7,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -81,7 +83,11 @@ int main(int argc, char** argv) {
       call_seconds.push_back(std::chrono::duration<double>(Clock::now() - before).count());
       sent.push_back(Seconds(before));
     }
-    QTest::qWait(20);
+    // The program's own event loop, which handles each reply as it comes:
+    // QTest::qWait sleeps in slices of its own between looks.
+    QEventLoop pause;
+    QTimer::singleShot(20, &pause, &QEventLoop::quit);
+    pause.exec();
   }
 
   const auto recorded = [&] {
