@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,8 +39,11 @@ TEST(KdeProgramTest, PressesLandOnTheSecondOutputAndF8StopsTheRunFromAWaylandWin
   ASSERT_TRUE(observer.WaitForMaps(2, 20000ms)) << program.Output() << kwin.Log();
   // Wherever KWin put them: the controls lie at their design places in
   // each window's client area.
-  const auto clicks = observer.Geometry(observer.maps()[0].window);
-  const auto main = observer.Geometry(observer.maps()[1].window);
+  const std::optional<e2e::XWindow> clicks_window = observer.WaitForWindow("Clicks");
+  const std::optional<e2e::XWindow> main_window = observer.WaitForWindow("Main Menu");
+  ASSERT_TRUE(clicks_window && main_window) << program.Output();
+  const auto clicks = observer.Geometry(*clicks_window);
+  const auto main = observer.Geometry(*main_window);
   ASSERT_TRUE(clicks && main);
   const auto in_clicks = [&](Point p) {
     return Point{p.x - kClicksLeft + clicks->x, p.y - kClicksTop + clicks->y};
@@ -48,11 +52,19 @@ TEST(KdeProgramTest, PressesLandOnTheSecondOutputAndF8StopsTheRunFromAWaylandWin
     return Point{x - kMainLeft + main->x, y - kMainTop + main->y};
   };
 
+  // Typed into the window KWin has made active: a click on an inactive one
+  // may only activate it.
+  const auto activate = [&](e2e::XWindow window) {
+    observer.RequestActivate(window);
+    return e2e::WaitUntil([&] { return observer.ActiveWindow() == window; }, 10000ms);
+  };
+  ASSERT_TRUE(activate(*clicks_window));
   for (const auto& [field, text] : {std::pair{SecondsField(1), "1"}, std::pair{XField(1), "1500"},
                                     std::pair{YField(1), "300"}}) {
     const Point p = in_clicks(field);
     observer.ReplaceText(p.x, p.y, text);
   }
+  ASSERT_TRUE(activate(*main_window));
   const Point delay = in_main(kDelayX, kDelayY);
   observer.ReplaceText(delay.x, delay.y, "20");
   // The desktop grants the session at start-up, without a dialog.
