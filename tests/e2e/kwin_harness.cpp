@@ -35,6 +35,27 @@ bool BusAnswers(const std::string& address, std::vector<std::string> call) {
   return send.WaitExit(Milliseconds(5000)) == std::optional<int>(0);
 }
 
+bool Mounted(const std::string& path) {
+  std::ifstream mounts("/proc/mounts");
+  for (std::string device, mount_point, rest; mounts >> device >> mount_point;) {
+    std::getline(mounts, rest);
+    if (mount_point.rfind(path, 0) == 0) return true;
+  }
+  return false;
+}
+
+// The document portal, which the desktop's portal starts on the bus, mounts
+// its file system inside the runtime directory and is unmounted only once
+// it has noticed the bus's end: the directory goes after that.
+void RemoveRuntimeDirectory(const std::string& path) {
+  if (!WaitUntil([&] { return !Mounted(path); }, Milliseconds(5000))) {
+    ChildProcess unmount(ChildProcess::Options{.argv = {"fusermount3", "-u", "-z", path + "/doc"}});
+    unmount.WaitExit(Milliseconds(5000));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
 bool NameOwned(const std::string& address, const std::string& name) {
   ChildProcess send(ChildProcess::Options{
       .argv = {"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
@@ -100,17 +121,15 @@ HeadlessKWin::HeadlessKWin(Options options) : options_(std::move(options)) {
     const std::string kwin = runtime_dir_ + "/bin/kwin_wayland";
     std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
     chmod(kwin.c_str(), 0755);
-    // KWin runs the script once XWayland is up and ends when it ends: it
-    // tells the harness both displays (renamed into place so it is never
-    // read half written), hands them to the bus's activation and then waits
-    // for KWin.
+    // KWin runs the script, detached, once XWayland is up: it tells the
+    // harness both displays (renamed into place so it is never read half
+    // written) and hands them to the bus's activation.
     const std::string ready = runtime_dir_ + "/ready";
     WriteFile(runtime_dir_ + "/ready.sh",
               "dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP "
               "XDG_SESSION_TYPE\n"
               "printf '%s %s\\n' \"$WAYLAND_DISPLAY\" \"$DISPLAY\" > " +
-                  ready + ".part\nmv " + ready + ".part " + ready +
-                  "\nexec tail --pid=$PPID -f /dev/null\n");
+                  ready + ".part\nmv " + ready + ".part " + ready + "\n");
     std::vector<std::pair<std::string, std::string>> kwin_environment = session;
     // Lets kwin_control use org_kde_kwin_fake_input and the output layout.
     kwin_environment.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
@@ -170,8 +189,7 @@ HeadlessKWin::HeadlessKWin(Options options) : options_(std::move(options)) {
     kwin_.reset();
     pipewire_.reset();
     bus_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(runtime_dir_, ignored);
+    RemoveRuntimeDirectory(runtime_dir_);
     throw;
   }
 }
@@ -182,8 +200,7 @@ HeadlessKWin::~HeadlessKWin() {
   kwin_.reset();
   pipewire_.reset();
   bus_.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(runtime_dir_, ignored);
+  RemoveRuntimeDirectory(runtime_dir_);
 }
 
 int HeadlessKWin::OutputWidth(size_t index) const {
