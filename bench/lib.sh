@@ -100,6 +100,28 @@ bench_cpu_ticks() {
   echo $((fields[11] + fields[12]))
 }
 
+# "RUN_NS SWITCHES" summed over every thread of process PID: the time it
+# ran from schedstat in ns (finer than the clock ticks of stat) and its
+# voluntary and involuntary context switches, each one a wake-up of one
+# of its threads (Qt's event reader and D-Bus threads as well as the main
+# thread).
+bench_task_counters() {
+  local task run=0 switches=0 line
+  local -a stat
+  for task in /proc/"$1"/task/*; do
+    read -ra stat <"$task/schedstat" || continue
+    run=$((run + stat[0]))
+    while read -r line; do
+      case $line in
+        voluntary_ctxt_switches:* | nonvoluntary_ctxt_switches:*)
+          switches=$((switches + ${line##*:}))
+          ;;
+      esac
+    done <"$task/status"
+  done
+  echo "$run $switches"
+}
+
 # A /proc/PID/status value in kB (VmRSS, VmHWM).
 bench_status_kb() {
   awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"

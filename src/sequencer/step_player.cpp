@@ -10,6 +10,7 @@
 #include "rtl/exception.h"
 #include "rtl/int_conversion.h"
 #include "toolkit/keys/global_key_commands.h"
+#include "toolkit/outside_world.h"
 
 namespace sequencer {
 
@@ -63,6 +64,7 @@ void PlayStepTick(int n) {
 
   if (ClickPhase == 0) {
     platform::SetCursorPos(ClickX, ClickY);
+    toolkit::NotePointerMoved();
     step.Timer->SetInterval(uint32_t(rtl::StrToInt(Form1->Edit4->Text())));
     AddOne(Form1->Label10);
   }

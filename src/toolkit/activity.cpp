@@ -12,18 +12,29 @@ namespace toolkit {
 
 namespace {
 
+struct Sleeper {
+  TTimer* timer;
+  bool input_only;
+};
+
 class ActivityMonitor : public QObject {
  public:
   uint64_t count = 0;
-  std::vector<TTimer*> sleepers;
+  uint64_t input_count = 0;
+  std::vector<Sleeper> sleepers;
   std::vector<const QObject*> ignored;
   QCoreApplication* watched = nullptr;
 
-  void Note() {
+  void Note(ActivityKind kind) {
     ++count;
+    if (kind == ActivityKind::Input) ++input_count;
     if (sleepers.empty()) return;
     std::vector<TTimer*> waking;
-    waking.swap(sleepers);
+    std::erase_if(sleepers, [&](const Sleeper& sleeper) {
+      if (sleeper.input_only && kind != ActivityKind::Input) return false;
+      waking.push_back(sleeper.timer);
+      return true;
+    });
     for (TTimer* timer : waking) timer->Wake();
   }
 
@@ -39,7 +50,7 @@ class ActivityMonitor : public QObject {
     // Timer ticks are accounted for by the handlers they run.
     if (event->type() == QEvent::Timer) return false;
     if (std::find(ignored.begin(), ignored.end(), receiver) != ignored.end()) return false;
-    Note();
+    Note(event->isInputEvent() ? ActivityKind::Input : ActivityKind::Program);
     return false;
   }
 };
@@ -65,20 +76,22 @@ uint64_t ActivityCount() {
   return Monitor().count;
 }
 
-void NoteActivity() {
-  Monitor().Note();
+uint64_t InputActivityCount() {
+  return Monitor().input_count;
 }
 
-void WakeOnActivity(TTimer* timer) {
-  auto& sleepers = Monitor().sleepers;
-  if (std::find(sleepers.begin(), sleepers.end(), timer) == sleepers.end()) {
-    sleepers.push_back(timer);
-  }
+void NoteActivity(ActivityKind kind) {
+  Monitor().Note(kind);
+}
+
+void WakeOnActivity(TTimer* timer, bool input_only) {
+  ForgetSleeper(timer);
+  Monitor().sleepers.push_back({timer, input_only});
 }
 
 void ForgetSleeper(TTimer* timer) {
-  auto& sleepers = Monitor().sleepers;
-  sleepers.erase(std::remove(sleepers.begin(), sleepers.end(), timer), sleepers.end());
+  std::erase_if(Monitor().sleepers,
+                [timer](const Sleeper& sleeper) { return sleeper.timer == timer; });
 }
 
 }  // namespace toolkit

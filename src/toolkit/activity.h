@@ -11,11 +11,26 @@ namespace toolkit {
 
 class TTimer;
 
-uint64_t ActivityCount();
-void NoteActivity();
+enum class ActivityKind {
+  // The program at work on its own: an ordinary timer's handler, an event
+  // that is no input (a repaint, a queued call). It may change any state
+  // the program shows, but moves the pointer only where it says so
+  // (outside_world.h, NotePointerMoved).
+  Program,
+  // Input to the program's windows and the commands it runs for the user
+  // (buttons, keys): the user may have typed over what a sampler of the
+  // outside world shows.
+  Input,
+};
 
-// `timer` is woken (TTimer::Wake) at the next activity, once.
-void WakeOnActivity(TTimer* timer);
+uint64_t ActivityCount();
+// Input activity only.
+uint64_t InputActivityCount();
+void NoteActivity(ActivityKind kind);
+
+// `timer` is woken (TTimer::Wake) at the next activity of any kind, or with
+// `input_only` at the next input, once.
+void WakeOnActivity(TTimer* timer, bool input_only = false);
 void ForgetSleeper(TTimer* timer);
 
 // Events delivered to `receiver` are not activity: they bring news of the

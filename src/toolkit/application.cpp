@@ -48,6 +48,11 @@ void PlaceOverOwner(QWidget* box, const QWidget* owner) {
   box->move(place.topLeft());
 }
 
+std::optional<ActivityKind> ProgramActivity(bool is_activity) {
+  if (!is_activity) return std::nullopt;
+  return ActivityKind::Program;
+}
+
 }  // namespace
 
 // Shows the box without a nested event loop: an application-modal box that
@@ -120,11 +125,11 @@ QString TApplication::Title() const {
   return ApplicationTitleFromPath(QCoreApplication::applicationFilePath());
 }
 
-void TApplication::Run(const std::function<void()>& handler, bool is_activity,
+void TApplication::Run(const std::function<void()>& handler, std::optional<ActivityKind> activity,
                        const std::function<void(const QString&)>& failed,
                        const std::function<void()>& succeeded) noexcept {
   if (terminated_ || !handler) return;
-  if (is_activity) NoteActivity();
+  if (activity) NoteActivity(*activity);
   QString failure;
   try {
     handler();
@@ -150,7 +155,7 @@ void TApplication::Run(const std::function<void()>& handler, bool is_activity,
 void TApplication::RunHandler(const TTimer* source, const std::function<void()>& handler,
                               bool is_activity) noexcept {
   Run(
-      handler, is_activity,
+      handler, ProgramActivity(is_activity),
       [&](const QString& failure) {
         errors_->TickFailed(source, failure, [timer = QPointer<const TTimer>(source)] {
           // A timer that is stopped, or set to an interval that never
@@ -164,13 +169,14 @@ void TApplication::RunHandler(const TTimer* source, const std::function<void()>&
 void TApplication::RunHandler(const void* source, const std::function<void()>& handler,
                               bool is_activity) noexcept {
   Run(
-      handler, is_activity, [&](const QString& failure) { errors_->TickFailed(source, failure); },
+      handler, ProgramActivity(is_activity),
+      [&](const QString& failure) { errors_->TickFailed(source, failure); },
       [&] { errors_->TickSucceeded(source); });
 }
 
 void TApplication::RunCommand(const void* source, const std::function<void()>& handler) noexcept {
   Run(
-      handler, /*is_activity=*/true,
+      handler, ActivityKind::Input,
       [&](const QString& failure) { errors_->CommandFailed(source, failure); }, [] {});
 }
 

@@ -6,6 +6,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "toolkit/activity.h"
 
 class QAbstractNativeEventFilter;
 class QWidget;
@@ -39,7 +42,8 @@ class TApplication {
   void RunHandler(const void* source, const std::function<void()>& handler,
                   bool is_activity = true) noexcept;
   // Runs a user's command (a button's click handler) the same way, except
-  // that its failure always gets a box, after the one open, if any.
+  // that its failure always gets a box, after the one open, if any. It is
+  // input activity.
   void RunCommand(const void* source, const std::function<void()>& handler) noexcept;
 
   // The first form created becomes the main form.
@@ -59,7 +63,7 @@ class TApplication {
 
   // Runs the handler and reports how it ended: `failed` with what it threw,
   // else `succeeded`. Nothing runs once the program is terminating.
-  void Run(const std::function<void()>& handler, bool is_activity,
+  void Run(const std::function<void()>& handler, std::optional<ActivityKind> activity,
            const std::function<void(const QString&)>& failed,
            const std::function<void()>& succeeded) noexcept;
 

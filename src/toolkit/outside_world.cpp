@@ -73,6 +73,22 @@ bool Watching(HandWatch* watch) {
   return std::find(watches.begin(), watches.end(), watch) != watches.end();
 }
 
+bool Moved(const platform::InputEvent& event) {
+  return event.kind != platform::InputEventKind::RawButtonPress;
+}
+
+void TellSamplers() {
+  Hearing& hearing = TheHearing();
+  // A copy: a woken sampler's handler may end a sampler.
+  const std::vector<TTimer*> samplers = hearing.samplers;
+  for (TTimer* sampler : samplers) {
+    if (std::find(hearing.samplers.begin(), hearing.samplers.end(), sampler) !=
+        hearing.samplers.end()) {
+      sampler->HearOutside();
+    }
+  }
+}
+
 void Hear() {
   Hearing& hearing = TheHearing();
   std::vector<platform::InputEvent> events;
@@ -89,14 +105,8 @@ void Hear() {
       if (Watching(watch)) watch->Touched();
     }
   }
-  // A copy: a woken sampler's handler may end a sampler.
-  const std::vector<TTimer*> samplers = hearing.samplers;
-  for (TTimer* sampler : samplers) {
-    if (std::find(hearing.samplers.begin(), hearing.samplers.end(), sampler) !=
-        hearing.samplers.end()) {
-      sampler->HearOutside();
-    }
-  }
+  // A press leaves the pointer where it was.
+  if (std::any_of(events.begin(), events.end(), Moved)) TellSamplers();
 }
 
 void Open() {
@@ -152,6 +162,10 @@ std::unique_ptr<QObject> WatchHands(std::function<bool()> armed, std::function<v
   auto watch = std::make_unique<HandWatch>(std::move(armed), std::move(on_touch));
   if (!OutsideWorldHeard()) return nullptr;
   return watch;
+}
+
+void NotePointerMoved() {
+  TellSamplers();
 }
 
 bool OutsideWorldHeard() {

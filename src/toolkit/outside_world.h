@@ -31,10 +31,16 @@ bool OutsideWorldHeard();
 // is none.
 std::unique_ptr<QObject> WatchHands(std::function<bool()> armed, std::function<void()> on_touch);
 
+// The program has moved the pointer itself: samplers look at once. Its
+// ticks are no news to them otherwise, whatever route its moves take.
+void NotePointerMoved();
+
 // How often the listener looks at the pointer for moves no device reports
 // (another program's warp); a sampler woken by the look shows such a move
-// within about this time. Takes effect when the listener next opens.
-constexpr uint32_t kDefaultPointerCheckMs = 90;
+// within about this time, a quarter of a second. Each look wakes the
+// program once, so this is most of what it costs while nothing happens.
+// Takes effect when the listener next opens.
+constexpr uint32_t kDefaultPointerCheckMs = 240;
 void SetPointerCheckInterval(uint32_t milliseconds);
 
 // Events heard of one kind since the program started, for diagnostics and

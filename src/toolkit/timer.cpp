@@ -75,6 +75,8 @@ void TTimer::Restart() {
     ForgetSleeper(this);
   }
   timer_.stop();
+  // A sampler (re)started samples at its first tick, news or not.
+  heard_outside_ = true;
   if (!enabled_ || interval_ == 0 || !on_timer_) return;
   period_ = ToPlatform(interval_);
   ArmFrom(tick_due.value_or(Now()));
@@ -107,6 +109,8 @@ int TTimer::RemainingMs() const {
 void TTimer::Wake() {
   ++rearms_;
   sleeping_ = slowed_ = false;
+  // What woke it is news to a sampler.
+  heard_outside_ = true;
   period_ = ToPlatform(interval_);
   // Run as soon as the event loop gets round to it: the activity that woke
   // the timer is still being handled.
@@ -138,6 +142,10 @@ void TTimer::Tick() {
   };
   if (polls_ == TPolls::Nothing) {
     run(/*is_activity=*/true);
+    return;
+  }
+  if (polls_ == TPolls::OutsideWorld && OutsideWorldHeard()) {
+    if (NewsToSample()) run(/*is_activity=*/false);
     return;
   }
   const uint64_t before = ActivityCount();
@@ -174,6 +182,29 @@ void TTimer::Tick() {
     slowed_ = true;
     WaitForActivity();
   }
+}
+
+bool TTimer::NewsToSample() {
+  // The listener tells of every move of the pointer and the program of its
+  // own, so a period without news leaves nothing new to sample. Input to
+  // the program's windows (typing over the read-out) counts besides, but
+  // not the program's own work, such as a run's ticks and their repaints.
+  // The timer stays armed for one period after each sample, so that the
+  // pointer moving on is sampled at most once a period, and its last
+  // position always.
+  const uint64_t input = InputActivityCount();
+  if (input != activity_seen_ || heard_outside_) {
+    activity_seen_ = input;
+    heard_outside_ = false;
+    return true;
+  }
+  if (timer_.isActive()) {
+    timer_.stop();
+    sleeping_ = true;
+    quiet_ticks_ = 0;
+    WakeOnActivity(this, /*input_only=*/true);
+  }
+  return false;
 }
 
 void TTimer::WaitForActivity() {

@@ -24,12 +24,14 @@ enum class TPolls {
   // every interval.
   ProgramState,
   // The handler samples the world outside (the pointer); its ticks are not
-  // activity, but what they change on screen is. It ticks at its own rate
-  // while anything happens. After a second in which nothing happened at all
-  // it sleeps where the desktop's input listener can tell it of the outside
-  // world's changes (outside_world.h), and runs at once at the first event
-  // heard or activity. Without a listener it samples at a fifth of its rate
-  // instead, and at its own rate again from the first activity.
+  // activity, but what they change on screen is. Where the desktop's input
+  // listener tells of the outside world's changes (outside_world.h), it
+  // runs at once at a motion heard, a move of the program's own or input to
+  // its windows, then at most once a period while more comes, and sleeps
+  // after a period without any: it samples at its own rate while the
+  // pointer moves, not at all while it stands. Without a
+  // listener it ticks at its own rate while anything happens, and after a
+  // second in which nothing happened at all at a fifth of it.
   OutsideWorld,
 };
 
@@ -89,6 +91,9 @@ class TTimer : public QObject {
   void ArmFrom(Clock::time_point start);
   void Tick();
   void WaitForActivity();
+  // Whether a sampler's tick where the listener is open has anything new to
+  // sample; if not, the sampler goes to sleep.
+  bool NewsToSample();
 
   QTimer timer_;
   uint32_t interval_ = 1000;
@@ -101,7 +106,8 @@ class TTimer : public QObject {
   TPolls polls_;
   bool sleeping_ = false;
   bool slowed_ = false;
-  // Activity count at this sampler's last tick, and how long it has stood.
+  // Activity count at this sampler's last tick (input activity only where
+  // the listener is open), and how long it has stood.
   uint64_t activity_seen_ = 0;
   int quiet_ticks_ = 0;
   bool heard_outside_ = false;

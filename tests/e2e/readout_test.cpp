@@ -1,7 +1,8 @@
 // The main window's pointer read-out against a real X server: once it has
 // fallen asleep after a still spell, a pointer moved by another client shows
 // in Edit1/Edit2, through the raw motion it hears or, for a warp, which no
-// device reports, through the listener's own look at the pointer.
+// device reports, through the listener's own look at the pointer; a run's
+// own moves show too, and between them the read-out sleeps.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "app/startup.h"
 #include "forms/Unit1.h"
+#include "forms/Unit2.h"
 #include "in_process.h"
 #include "toolkit/application.h"
 #include "toolkit/outside_world.h"
@@ -84,6 +86,34 @@ TEST_F(ReadoutTest, AWarpByAnotherClientIsCaughtByTheLookAtThePointer) {
     EXPECT_EQ(toolkit::HeardCount(InputEventKind::RawMotion), raw)
         << "a warp is no device's motion";
   }
+}
+
+TEST_F(ReadoutTest, ARunsMovesShowAndTheReadoutSleepsThroughTheWaitBetweenThem) {
+  ASSERT_NO_FATAL_FAILURE(ShowForms());
+  struct Step {
+    const char* seconds;
+    int x;
+    int y;
+  };
+  const Step steps[] = {{"1", 33, 44}, {"2", 55, 66}};
+  for (int n = 1; n <= 2; ++n) {
+    Form2->StepAt(n).Seconds->SetText(steps[n - 1].seconds);
+    Form2->StepAt(n).X->SetText(QString::number(steps[n - 1].x));
+    Form2->StepAt(n).Y->SetText(QString::number(steps[n - 1].y));
+  }
+  Form1->Edit4->SetText("1");
+  ASSERT_NO_FATAL_FAILURE(WaitForStillness());
+  Form1->Button1->Click();
+
+  ExpectReadout(33, 44);
+  // Step 2's wait: the seconds counter ticks, the read-out sleeps on.
+  ASSERT_NO_FATAL_FAILURE(WaitForStillness());
+  const QString seconds = Form1->Label8->Caption();
+  ASSERT_TRUE(Soon([&] { return Form1->Label8->Caption() != seconds; }));
+  EXPECT_TRUE(Form1->Timer1->Sleeping()) << "the seconds counter's tick woke the read-out";
+
+  ExpectReadout(55, 66);
+  Form1->Button2->Click();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Samplers of the outside world with the desktop's input listener: asleep
-// while nothing happens, woken by what the listener hears and by the
-// program's own activity, never by a clock.
+// while nothing happens, woken by the motion the listener hears, the
+// program's own moves and input to its windows, never by a clock nor by the
+// program's other work.
 #include "toolkit/outside_world.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
 #include <QTest>
 
@@ -67,7 +69,7 @@ TEST_F(OutsideWorldTest, ASamplerSleepsAndEachEventHeardWakesItWithoutWakingProg
   const auto options = platform::recording::ListenerOptions();
   ASSERT_TRUE(options.has_value());
   EXPECT_GT(options->pointer_check_ms, 0u);
-  EXPECT_LE(options->pointer_check_ms, 100u) << "a warp must show within 100 ms";
+  EXPECT_LE(options->pointer_check_ms, 250u) << "a warp must show within 250 ms";
 
   for (InputEventKind kind : {InputEventKind::RawMotion, InputEventKind::PointerMoved}) {
     ASSERT_SOON(sampler->Sleeping() && poller->Sleeping());
@@ -85,13 +87,50 @@ TEST_F(OutsideWorldTest, ASamplerSleepsAndEachEventHeardWakesItWithoutWakingProg
   }
 }
 
-TEST_F(OutsideWorldTest, ProgramActivityWakesAnAsleepSamplerToo) {
-  // Typing into the read-out's box is overwritten at once, as with ticking.
+TEST_F(OutsideWorldTest, OneMotionIsSampledOnceAndMotionThatGoesOnIsSampledAgain) {
   TTimer* sampler = MakeSampler();
   ASSERT_SOON(sampler->Sleeping());
   const int asleep_at = samples;
-  QObject target;
-  QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+  ASSERT_TRUE(platform::recording::SendInputEvent(Heard(InputEventKind::RawMotion)));
+  ASSERT_SOON(samples == asleep_at + 1);
+  // Heard before the sampler's next tick: its last position is sampled too.
+  ASSERT_TRUE(platform::recording::SendInputEvent(Heard(InputEventKind::PointerMoved)));
+  ASSERT_SOON(samples == asleep_at + 2);
+  ASSERT_SOON(sampler->Sleeping());
+  EXPECT_EQ(samples, asleep_at + 2) << "a motion is sampled once, not for a second after it";
+  // A press leaves the pointer where it was.
+  ASSERT_TRUE(platform::recording::SendInputEvent(Heard(InputEventKind::RawButtonPress)));
+  QTest::qWait(50);
+  EXPECT_EQ(samples, asleep_at + 2);
+}
+
+TEST_F(OutsideWorldTest, InputAndTheProgramsOwnMovesWakeAnAsleepSamplerButItsOtherWorkDoesNot) {
+  TTimer* sampler = MakeSampler();
+  ASSERT_SOON(sampler->Sleeping());
+  int asleep_at = samples;
+
+  // A run's ticks and what they post (repaints, queued calls) move nothing.
+  int ticks = 0;
+  auto* step = new TTimer(&owner, "Timer5");
+  step->SetInterval(1);
+  step->SetOnTimer([&] {
+    ++ticks;
+    QCoreApplication::postEvent(&owner, new QEvent(QEvent::User));
+  });
+  ASSERT_SOON(ticks >= 20);
+  delete step;
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sampler->Sleeping());
+  EXPECT_EQ(samples, asleep_at) << "the program's own work woke the sampler";
+
+  // Its own move of the pointer, whatever route it takes, does.
+  toolkit::NotePointerMoved();
+  ASSERT_SOON(samples > asleep_at);
+  ASSERT_SOON(sampler->Sleeping());
+
+  // So does typing into the read-out's box, which is overwritten at once.
+  asleep_at = samples;
+  QCoreApplication::postEvent(&owner, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier));
   ASSERT_SOON(samples > asleep_at);
 }
 

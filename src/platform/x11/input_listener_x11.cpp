@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -136,7 +137,10 @@ class RawEvents {
 // advanced by the period (SYNC Await on the SERVERTIME counter), and only
 // then answers the QueryPointer queued behind it: the answer itself wakes
 // the caller, fresh, once per look, where a local timer and a round trip
-// would wake it twice.
+// would wake it twice. Looks are queued several at a time, each waiting
+// out its period after the one before, so that the caller writes to the
+// server (and wakes it, and is often put aside by it) once per batch
+// rather than once per look.
 class PointerCheck {
  public:
   static std::unique_ptr<PointerCheck> Open(uint32_t period_ms, std::string* why_not) {
@@ -153,6 +157,13 @@ class PointerCheck {
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
     auto check = std::unique_ptr<PointerCheck>(
         new PointerCheck(std::move(connection), *clock, root, period_ms));
+    // Where the pointer is now, so that the first look already tells of a
+    // warp made before it.
+    ReplyPtr<xcb_query_pointer_reply_t> now(
+        xcb_query_pointer_reply(check->connection_.get(),
+                                xcb_query_pointer(check->connection_.get(), root), nullptr),
+        &std::free);
+    if (now) check->last_ = TPoint{now->root_x, now->root_y};
     check->Arm();
     return check;
   }
@@ -164,11 +175,13 @@ class PointerCheck {
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
     // An answer left unread would sit in XCB's buffer with the socket idle.
-    while (xcb_poll_for_reply(connection, pending_.sequence, &reply, &error) != 0) {
+    while (!pending_.empty() &&
+           xcb_poll_for_reply(connection, pending_.front().sequence, &reply, &error) != 0) {
+      pending_.pop_front();
       ReplyPtr<void> answer(reply, &std::free);
       std::free(error);
       if (answer) Compare(static_cast<const xcb_query_pointer_reply_t*>(answer.get()), events);
-      Arm();
+      if (pending_.empty()) Arm();
       reply = nullptr;
       error = nullptr;
     }
@@ -207,6 +220,11 @@ class PointerCheck {
   }
 
   void Arm() {
+    for (int i = 0; i < kLooksQueued; ++i) Queue();
+    xcb_flush(connection_.get());
+  }
+
+  void Queue() {
     xcb_sync_waitcondition_t wait{};
     wait.trigger.counter = clock_;
     wait.trigger.wait_type = XCB_SYNC_VALUETYPE_RELATIVE;
@@ -215,8 +233,7 @@ class PointerCheck {
     // No CounterNotify event when the wait ends: the answer says enough.
     wait.event_threshold = {.hi = 0x7FFFFFFF, .lo = 0xFFFFFFFF};
     xcb_sync_await(connection_.get(), 1, &wait);
-    pending_ = xcb_query_pointer(connection_.get(), root_);
-    xcb_flush(connection_.get());
+    pending_.push_back(xcb_query_pointer(connection_.get(), root_));
   }
 
   void Compare(const xcb_query_pointer_reply_t* answer, std::vector<InputEvent>* events) {
@@ -234,7 +251,8 @@ class PointerCheck {
   xcb_sync_counter_t clock_;
   xcb_window_t root_;
   uint32_t period_ms_;
-  xcb_query_pointer_cookie_t pending_{};
+  static constexpr int kLooksQueued = 8;
+  std::deque<xcb_query_pointer_cookie_t> pending_;
   std::optional<TPoint> last_;
 };
 
