@@ -124,6 +124,12 @@ int RunProgram(int argc, char** argv) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
+  // Qt puts a window's repaint through a shared-memory segment and, before
+  // painting that part again, waits for the server with a round trip that
+  // also wakes its event reader thread: for a label that changes every
+  // second (a run's seconds counter) three wake-ups instead of one. The
+  // windows are small, so their pixels go over the connection instead.
+  if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   // After Qt has opened its connection, which takes the same process-wide
   // hook for itself.

@@ -251,7 +251,7 @@ class PointerCheck {
   xcb_sync_counter_t clock_;
   xcb_window_t root_;
   uint32_t period_ms_;
-  static constexpr int kLooksQueued = 8;
+  static constexpr int kLooksQueued = 16;
   std::deque<xcb_query_pointer_cookie_t> pending_;
   std::optional<TPoint> last_;
 };
