@@ -84,6 +84,7 @@ DesktopSession::DesktopSession(Options options) : options_(options) {
       throw std::runtime_error("the session bus did not start: " + bus.Output());
     }
     ChildProcess& pipewire = Start({"pipewire"});
+    pipewire_ = &pipewire;
     const std::string socket = runtime_dir_ + "/pipewire-0";
     if (!WaitUntil([&] { return access(socket.c_str(), F_OK) == 0; }, Milliseconds(10000))) {
       throw std::runtime_error("pipewire did not start: " + pipewire.Output());

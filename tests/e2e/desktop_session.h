@@ -38,6 +38,7 @@ class DesktopSession {
 
   const std::string& runtime_dir() const { return runtime_dir_; }
   const std::string& bus_address() const { return bus_address_; }
+  ChildProcess& pipewire() { return *pipewire_; }
   // XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS for a client of the session.
   Environment ClientEnvironment() const;
 
@@ -66,6 +67,7 @@ class DesktopSession {
   std::string runtime_dir_;
   std::string bus_address_;
   std::vector<std::unique_ptr<ChildProcess>> processes_;
+  ChildProcess* pipewire_ = nullptr;
 };
 
 }  // namespace e2e

@@ -167,22 +167,19 @@ class GnomeLossTest : public GnomeTest {
 };
 
 TEST_F(GnomeLossTest, TheBackEndDies) {
-  RunThenLose([] { kill(Mutter().back_end()->pid(), SIGKILL); }, "xdg-desktop-portal-gnome");
+  RunThenLose([] { kill(Mutter().back_end()->pid(), SIGKILL); },
+              "(org.freedesktop.impl.portal.desktop.gnome) ended");
 }
 
 TEST_F(GnomeLossTest, TheFrontEndDies) {
-  RunThenLose([] { kill(Mutter().front_end()->pid(), SIGKILL); }, "org.freedesktop.portal.Desktop");
+  RunThenLose([] { kill(Mutter().front_end()->pid(), SIGKILL); },
+              "(org.freedesktop.portal.Desktop) ended");
 }
 
-// mutter ends the session itself when a shared monitor goes away; the
-// portal says so with its session's Closed signal.
+// mutter ends the session itself when its screen streams break, as when the
+// user stops sharing: the portal says so with its session's Closed signal.
 TEST_F(GnomeLossTest, TheDesktopClosesTheSession) {
-  RunThenLose(
-      [] {
-        const MonitorRect& first = Mutter().monitors().front();
-        Mutter().ApplyLayout({{.connector = first.connector, .x = first.x, .y = first.y}});
-      },
-      "The desktop ended");
+  RunThenLose([] { kill(Mutter().session().pipewire().pid(), SIGKILL); }, "The desktop ended");
 }
 
 }  // namespace

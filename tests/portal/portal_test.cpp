@@ -429,18 +429,37 @@ TEST_F(PortalRouteTest, APortalThatNamesItsOwnPathsIsFollowed) {
   ASSERT_NO_FATAL_FAILURE(DesktopClosesTheSession());
 }
 
-TEST_F(PortalRouteTest, AFailingCallIsSaidOnceNotAtEveryMove) {
+// A press the desktop did not take ends the session, said once however
+// many moves were still on their way: the run is held up, not played on
+// without presses.
+TEST_F(PortalRouteTest, AFailingPressEndsTheSessionAndIsSaidOnce) {
   StartStandIn({{"fail", "NotifyPointerMotionAbsolute"}});
   OpenSink();
   ASSERT_EQ(Answer(), "");
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(sink_->MoveTo(10 + i, 10));
   WaitForNotifications(3);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !said_.empty(); }, kPatienceMs));
+  std::string why;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_->Ready(&why); }, kPatienceMs));
+  EXPECT_NE(why.find("NotifyPointerMotionAbsolute"), std::string::npos) << why;
+  EXPECT_NE(why.find("AccessDenied"), std::string::npos) << why;
+  EXPECT_FALSE(sink_->MoveTo(20, 20));
   // Let the other two failures come back too.
   QTest::qWait(200);
-  ASSERT_EQ(said_.size(), 1u);
-  EXPECT_NE(said_[0].find("NotifyPointerMotionAbsolute"), std::string::npos);
-  EXPECT_NE(said_[0].find("AccessDenied"), std::string::npos);
+  EXPECT_EQ(said_, std::vector<std::string>{why});
+}
+
+// The portal's front end goes away (it crashed, the desktop is ending): the
+// session went with it, though nobody says so on the bus but the bus.
+TEST_F(PortalRouteTest, APortalThatGoesAwayEndsTheSession) {
+  StartStandIn({});
+  OpenSink();
+  ASSERT_EQ(Answer(), "");
+  stand_in_.kill();
+  stand_in_.waitForFinished(kPatienceMs);
+  std::string why;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_->Ready(&why); }, kPatienceMs));
+  EXPECT_EQ(why, texts::kFrontEndGone);
+  EXPECT_FALSE(sink_->SetButton(PointerButton::Left, true));
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QRandomGenerator>
 #include <utility>
 
+#include "platform/portal/back_end_names.h"
 #include "platform/portal/portal_texts.h"
 
 namespace platform::portal {
@@ -106,11 +108,30 @@ void PortalSession::Begin() {
     End(kNoSessionBus);
     return;
   }
+  WatchThePortal();
   const QString session_token = NewToken();
   session_path_ = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
                       .arg(SenderPart(bus_), session_token);
   Request(Ask::CreateSession, kRemoteDesktop, QStringLiteral("CreateSession"), {},
           {{QStringLiteral("session_handle_token"), session_token}});
+}
+
+void PortalSession::WatchThePortal() {
+  // Neither the front end nor the back end that holds the desktop's side of
+  // the session says anything when it dies, and the session dies with
+  // either: clicks would go nowhere while the run went on.
+  QStringList names = RemoteDesktopBackEnds(PortalDescriptionDirectory(),
+                                            qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+  names.prepend(kService);
+  auto* watcher =
+      new QDBusServiceWatcher(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration, this);
+  watcher->setWatchedServices(names);
+  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalSession::OnNameGone);
+}
+
+void PortalSession::OnNameGone(const QString& name) {
+  if (phase_ == Phase::Ended) return;
+  End(name == kService ? kFrontEndGone : BackEndGone(name.toStdString()));
 }
 
 void PortalSession::Request(Ask ask, const QString& interface, const QString& method,
@@ -282,7 +303,7 @@ void PortalSession::Notify(const QString& method, QVariantList arguments) {
 // portal may carry out calls that are in flight together in any order (its
 // front end answers them on several threads), and a press that overtakes its
 // move lands where the pointer was. So each call goes out when the one before
-// has been answered, from the event loop, and only a failure is said, once.
+// has been answered, from the event loop, and a failure ends the session.
 void PortalSession::SendNextNotification() {
   notification_in_flight_.clear();
   if (notifications_.empty()) return;
@@ -302,9 +323,9 @@ void PortalSession::OnNotifyFailed(const QDBusError& error) {
 }
 
 void PortalSession::NotifyFailed(const QString& method, const QDBusError& error) {
-  if (!failed_notifications_.insert(method).second) return;
-  say_(CallFailedOnce(method.toStdString(),
-                      (error.name() + QStringLiteral(": ") + error.message()).toStdString()));
+  if (phase_ != Phase::Granted) return;
+  End(PressesFailed(method.toStdString(),
+                    (error.name() + QStringLiteral(": ") + error.message()).toStdString()));
 }
 
 }  // namespace platform::portal

@@ -55,6 +55,7 @@ class PortalSession final : public QObject {
   void OnSessionClosed(const QDBusMessage& message);
   void OnNotified();
   void OnNotifyFailed(const QDBusError& error);
+  void OnNameGone(const QString& name);
 
  private:
   enum class Phase { NotBegun, Asking, Granted, Ended };
@@ -66,9 +67,11 @@ class PortalSession final : public QObject {
   void ListenToRequest(const QString& path);
   void ForgetRequests();
   void End(const std::string& why);
+  void WatchThePortal();
   void Notify(const QString& method, QVariantList arguments);
   void SendNextNotification();
-  // Says a failed call once per method, so a run of failures is one line.
+  // A press that did not reach the desktop ends the session: the run is
+  // held up at its step instead of going on without presses.
   void NotifyFailed(const QString& method, const QDBusError& error);
 
   BusOpener open_bus_;
@@ -85,7 +88,6 @@ class PortalSession final : public QObject {
   // The streams came without positions and were placed on the monitors.
   bool streams_placed_ = false;
   std::string why_ended_;
-  std::set<QString> failed_notifications_;
   // Calls not yet sent, and the method of the one awaiting its reply (empty
   // when none is).
   std::deque<QDBusMessage> notifications_;

@@ -38,14 +38,23 @@ inline const std::string kNoScreenShared =
     "The desktop shared no screen, so clickchain cannot tell where to click: restart clickchain "
     "and share all screens in the desktop's dialog.";
 
+inline const std::string kFrontEndGone =
+    "The desktop's portal (org.freedesktop.portal.Desktop) ended, so clicks no longer reach the "
+    "desktop: restart clickchain to be asked again.";
+
+inline std::string BackEndGone(const std::string& name) {
+  return "The desktop's portal back end (" + name +
+         ") ended, so clicks no longer reach the desktop: restart clickchain to be asked again.";
+}
+
+inline std::string PressesFailed(const std::string& method, const std::string& detail) {
+  return "The desktop's portal failed " + method + " (" + detail +
+         "), so clicks no longer reach the desktop: restart clickchain to be asked again.";
+}
+
 inline std::string PortalRefused(const std::string& detail) {
   return "The desktop's portal refused to control the pointer (" + detail +
          "): restart clickchain to try again, or log in to an X11 session.";
-}
-
-inline std::string CallFailedOnce(const std::string& method, const std::string& detail) {
-  return "the desktop's portal failed " + method + " (" + detail +
-         "); further failures of it are not repeated.";
 }
 
 }  // namespace platform::portal
