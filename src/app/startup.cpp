@@ -153,7 +153,7 @@ int RunProgram(int argc, char** argv) {
   Form1->show();
   // Once the windows are up, so that a desktop's permission dialog comes
   // after them.
-  platform::StartInputRoute();
+  platform::StartInputRoute(std::uintptr_t(Form1->winId()));
   const auto show_requests = toolkit::ServeShowRequests(claim.lock.get(), [] {
     toolkit::BringForward({Form3, Form2, Form1});
   });

@@ -4,6 +4,7 @@
 // compositor instead. The route is chosen once, by OpenInput.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -44,7 +45,9 @@ std::string DescribeInputRoute();
 
 // Routes that must ask the desktop for permission start asking here. Called
 // once the application's event loop exists; does nothing for the others.
-void StartInputRoute();
+// `parent_window`, the X window id of the program's main window (0: none),
+// is the window the desktop's dialog is put above.
+void StartInputRoute(std::uintptr_t parent_window = 0);
 
 // Whether moves and presses can go out now. False, with a sentence for the
 // user saying what to do, when the route was refused, is missing, or still

@@ -95,9 +95,12 @@ HeadlessMutter::HeadlessMutter(Options options) : options_(std::move(options)) {
                                            {"XAUTHORITY", xauthority_},
                                            {"XDG_CURRENT_DESKTOP", "GNOME"},
                                            {"XDG_SESSION_TYPE", "wayland"}});
+    // As in a GNOME session: with the X display too, or a dialog whose
+    // parent is an X window is not put above that window.
     back_end_ = &session_->Start({kBackEnd}, {{"WAYLAND_DISPLAY", wayland_display_},
-                                              {"XDG_CURRENT_DESKTOP", "GNOME"},
-                                              {"GDK_BACKEND", "wayland"}});
+                                              {"DISPLAY", display_},
+                                              {"XAUTHORITY", xauthority_},
+                                              {"XDG_CURRENT_DESKTOP", "GNOME"}});
     if (!session_->WaitForName("org.freedesktop.impl.portal.desktop.gnome", Milliseconds(20000))) {
       throw std::runtime_error("xdg-desktop-portal-gnome did not take its name: " +
                                back_end_->Output());

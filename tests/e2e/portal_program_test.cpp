@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -126,6 +127,16 @@ TEST_F(PortalProgramTest, AGrantedSessionCarriesTheStepsMoveAndClickToThePortal)
             (std::vector<std::string>{"NotifyPointerMotionAbsolute 40 100 200",
                                       "NotifyPointerButton 272 1", "NotifyPointerButton 272 0"}));
   EXPECT_EQ(observer.maps().size(), 2u) << "no error box";
+  // The desktop's dialog is put above the main window.
+  std::string parent;
+  for (const QJsonValue& call : Calls()) {
+    if (call.toArray().at(0).toString() == QLatin1String("Start")) {
+      parent = call.toArray().at(1).toArray().at(1).toString().toStdString();
+    }
+  }
+  char expected_parent[32];
+  std::snprintf(expected_parent, sizeof expected_parent, "x11:%lx", main_window);
+  EXPECT_EQ(parent, expected_parent);
 
   // The session is still open at the end: the program closes cleanly.
   observer.RequestClose(main_window);

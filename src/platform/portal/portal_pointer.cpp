@@ -29,11 +29,11 @@ class PortalPointer final : public routes::PointerSink {
 
   // The session is made here, not at opening: opening comes before the
   // application object, and Qt's D-Bus wants that object to exist first.
-  void Start() override {
+  void Start(std::uintptr_t parent_window = 0) override {
     if (session_) return;
     session_ = std::make_unique<PortalSession>(std::move(open_bus_), std::move(say_),
                                                std::move(read_monitors_));
-    session_->Begin();
+    session_->Begin(parent_window);
   }
 
   bool Ready(std::string* why_not) override {

@@ -100,9 +100,12 @@ PortalSession::PortalSession(BusOpener open_bus, Say say, MonitorReader read_mon
       read_monitors_(std::move(read_monitors)),
       bus_(QString()) {}
 
-void PortalSession::Begin() {
+void PortalSession::Begin(std::uintptr_t parent_window) {
   if (phase_ != Phase::NotBegun) return;
   phase_ = Phase::Asking;
+  // The portal's notation for an X window: "x11:" and its id in hexadecimal.
+  if (parent_window != 0)
+    parent_window_ = QStringLiteral("x11:%1").arg(quint64(parent_window), 0, 16);
   bus_ = open_bus_();
   if (!bus_.isConnected()) {
     End(kNoSessionBus);
@@ -217,11 +220,12 @@ void PortalSession::Answered(Ask ask, uint32_t response, const QVariantMap& resu
               {{QStringLiteral("types"), kSourceMonitor}, {QStringLiteral("multiple"), true}});
       return;
     case Ask::SelectSources:
-      // No parent window: ours is an X window, which a Wayland desktop's
-      // dialog cannot be attached to. No persist_mode: nothing is stored,
-      // and the desktop asks again at the next start.
+      // With the main window as its parent the desktop puts the dialog
+      // above the program's windows, which stay on top and would otherwise
+      // cover it. No persist_mode: nothing is stored, and the desktop asks
+      // again at the next start.
       Request(Ask::Start, kRemoteDesktop, QStringLiteral("Start"),
-              {QVariant::fromValue(session), QString()}, {});
+              {QVariant::fromValue(session), parent_window_}, {});
       return;
     case Ask::Start: {
       const uint32_t devices = results.value(QStringLiteral("devices")).toUInt();

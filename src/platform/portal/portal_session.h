@@ -37,8 +37,9 @@ class PortalSession final : public QObject {
   PortalSession(BusOpener open_bus, Say say, MonitorReader read_monitors = {});
 
   // Starts asking: CreateSession, SelectDevices, SelectSources, Start, each
-  // waiting for its request's answer. Once only.
-  void Begin();
+  // waiting for its request's answer. Once only. The desktop's dialog is
+  // put above X window `parent_window` (0: none).
+  void Begin(std::uintptr_t parent_window = 0);
 
   // True once the desktop granted the pointer; otherwise false and a
   // sentence for the user saying what to do.
@@ -84,6 +85,7 @@ class PortalSession final : public QObject {
   // handle token and, from an older portal, the one its reply names.
   std::set<QString> request_paths_;
   QString session_path_;
+  QString parent_window_;
   std::vector<PortalStream> streams_;
   // The streams came without positions and were placed on the monitors.
   bool streams_placed_ = false;

@@ -48,7 +48,7 @@ std::string DescribeInputRoute() {
   return recording::TheRoute().description;
 }
 
-void StartInputRoute() {
+void StartInputRoute(std::uintptr_t) {
   ++recording::TheRoute().starts;
 }
 

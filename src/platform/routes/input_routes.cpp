@@ -108,8 +108,8 @@ std::string DescribeInputRoute() {
   return "input goes through the " + name + " route " + chosen.reason + ".";
 }
 
-void StartInputRoute() {
-  routes::ActiveSink().Start();
+void StartInputRoute(std::uintptr_t parent_window) {
+  routes::ActiveSink().Start(parent_window);
 }
 
 bool InputRouteReady(std::string* why_not) {

@@ -23,7 +23,7 @@ class PointerSink {
   virtual bool SetButton(PointerButton button, bool pressed) = 0;
 
   // See platform::StartInputRoute.
-  virtual void Start() {}
+  virtual void Start(std::uintptr_t /*parent_window*/ = 0) {}
 
   // See platform::InputRouteReady.
   virtual bool Ready(std::string* why_not) = 0;

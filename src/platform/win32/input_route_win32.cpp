@@ -11,7 +11,7 @@ std::string DescribeInputRoute() {
   return "";
 }
 
-void StartInputRoute() {}
+void StartInputRoute(std::uintptr_t) {}
 
 bool InputRouteReady(std::string* why_not) {
   if (why_not != nullptr) why_not->clear();
