@@ -123,8 +123,13 @@ Environment HeadlessMutter::ClientEnvironment() const {
                                          {"DISPLAY", display_},
                                          {"XAUTHORITY", xauthority_},
                                          {"XDG_CURRENT_DESKTOP", "GNOME"},
-                                         {"XDG_SESSION_TYPE", "wayland"}});
+                                         {"XDG_SESSION_TYPE", "wayland"},
+                                         {"XDG_STATE_HOME", StateHome()}});
   return environment;
+}
+
+std::string HeadlessMutter::StateHome() const {
+  return session_->runtime_dir() + "/state";
 }
 
 ChildProcess HeadlessMutter::Start(std::vector<std::string> argv, Environment environment) const {

@@ -41,8 +41,11 @@ class HeadlessMutter {
   const std::string& xauthority() const { return xauthority_; }
   const std::vector<MonitorRect>& monitors() const { return monitors_; }
 
+  // Where a client keeps its state (XDG_STATE_HOME): inside the session.
+  std::string StateHome() const;
+
   // Everything a client of this desktop needs: the session's bus and
-  // runtime directory, both displays, the desktop's name.
+  // runtime directory, both displays, the desktop's name, its state home.
   Environment ClientEnvironment() const;
   ChildProcess Start(std::vector<std::string> argv, Environment environment = {}) const;
 

@@ -17,6 +17,13 @@ Parameters (JSON):
   legacy       true: as portals before the path rule, requests and the
                session get paths of the portal's own, not the caller's
                tokens, and each answer comes 100 ms after the reply
+  version      RemoteDesktop's version property (default 1); from 2 on,
+               Start hands out a restore token when SelectDevices asked
+               for persistence, and records a "Dialog" call unless
+               SelectDevices brought one of "tokens"
+  tokens       the restore tokens the stand-in takes without a dialog
+  hand_out     the restore token Start hands out (default "token-N", N
+               counting the grants)
   record_to    a file that holds RecordedCalls' JSON after every call, for
                tests without a D-Bus client of their own; written first
                once the stand-in answers calls
@@ -46,7 +53,11 @@ def load(mock, parameters):
         'calls': [],
         'session': None,
         'devices': 0,
+        'persistence': {},
+        'grants': 0,
     }
+    mock.AddProperties(MAIN_IFACE, dbus.Dictionary(
+        {'version': dbus.UInt32(parameters.get('version', 1))}, signature='sv'))
     _save(mock)
 
 
@@ -130,6 +141,8 @@ def CreateSession(self, options, sender=None):
 def SelectDevices(self, session, options, sender=None):
     _record(self, 'SelectDevices', [session, options])
     self.stand_in['devices'] = int(options.get('types', 7))
+    self.stand_in['persistence'] = {key: str(options[key]) for key in
+                                    ('persist_mode', 'restore_token') if key in options}
     return _request(self, 'SelectDevices', sender, options, {})
 
 
@@ -154,8 +167,15 @@ def Start(self, session, parent_window, options, sender=None):
         for node, x, y, w, h in parameters.get('streams', [[40, 0, 0, 1920, 1080]])
     ], signature='(ua{sv})')
     devices = parameters.get('devices', self.stand_in['devices'])
-    return _request(self, 'Start', sender, options,
-                    {'devices': dbus.UInt32(devices), 'streams': streams})
+    results = {'devices': dbus.UInt32(devices), 'streams': streams}
+    persistence = self.stand_in['persistence']
+    if parameters.get('version', 1) >= 2 and 'persist_mode' in persistence:
+        if persistence.get('restore_token') not in parameters.get('tokens', []):
+            _record(self, 'Dialog', [])
+        self.stand_in['grants'] += 1
+        results['restore_token'] = dbus.String(
+            parameters.get('hand_out', 'token-%d' % self.stand_in['grants']))
+    return _request(self, 'Start', sender, options, results)
 
 
 @dbus.service.method(MAIN_IFACE, in_signature='oa{sv}udd', out_signature='')

@@ -6,12 +6,16 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,6 +464,102 @@ TEST_F(PortalRouteTest, APortalThatGoesAwayEndsTheSession) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !sink_->Ready(&why); }, kPatienceMs));
   EXPECT_EQ(why, texts::kFrontEndGone);
   EXPECT_FALSE(sink_->SetButton(PointerButton::Left, true));
+}
+
+// ---- a grant the desktop remembers ----
+
+class RestoreTokenTest : public PortalRouteTest {
+ protected:
+  void SetUp() override {
+    PortalRouteTest::SetUp();
+    ASSERT_TRUE(state_.isValid());
+    qputenv("XDG_STATE_HOME", state_.path().toUtf8());
+  }
+  void TearDown() override {
+    PortalRouteTest::TearDown();
+    qunsetenv("XDG_STATE_HOME");
+  }
+
+  QString TokenPath() const {
+    return state_.path() + QStringLiteral("/clickchain/portal-restore-token");
+  }
+  QString StoredToken() const {
+    QFile file(TokenPath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+  }
+  void StoreToken(const QString& token) {
+    QDir().mkpath(state_.path() + QStringLiteral("/clickchain"));
+    QFile file(TokenPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(token.toUtf8() + "\n");
+  }
+  // A start of the program: a new session asked for and answered.
+  std::string StartAgain() {
+    sink_.reset();
+    OpenSink();
+    return Answer();
+  }
+  // What each SelectDevices asked for about persistence, in order.
+  std::vector<QJsonObject> PersistenceAsked() const {
+    std::vector<QJsonObject> asked;
+    for (const QJsonValue& value : Calls()) {
+      const QJsonArray call = value.toArray();
+      if (call.at(0).toString() != QLatin1String("SelectDevices")) continue;
+      QJsonObject options = call.at(1).toArray().at(1).toObject();
+      options.remove(QStringLiteral("types"));
+      options.remove(QStringLiteral("handle_token"));
+      asked.push_back(options);
+    }
+    return asked;
+  }
+  qsizetype Dialogs() const {
+    const std::vector<QString> methods = Methods(Calls());
+    return std::count(methods.begin(), methods.end(), QStringLiteral("Dialog"));
+  }
+
+  QTemporaryDir state_;
+};
+
+TEST_F(RestoreTokenTest, ADesktopThatRemembersAsksOnceAndTheTokenIsItsOwnersOnly) {
+  StartStandIn({{"version", 2}, {"tokens", QJsonArray{QStringLiteral("token-1")}}});
+  ASSERT_EQ(StartAgain(), "");
+  EXPECT_EQ(Dialogs(), 1);
+  EXPECT_EQ(StoredToken(), QStringLiteral("token-1"));
+  EXPECT_EQ(QFile::permissions(TokenPath()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+  ASSERT_EQ(StartAgain(), "");
+  EXPECT_EQ(Dialogs(), 1) << "the second start brought the dialog again";
+  EXPECT_EQ(StoredToken(), QStringLiteral("token-2")) << "each grant's token replaces the last";
+  const std::vector<QJsonObject> asked = PersistenceAsked();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], (QJsonObject{{"persist_mode", 2}}));
+  EXPECT_EQ(asked[1], (QJsonObject{{"persist_mode", 2}, {"restore_token", "token-1"}}));
+}
+
+// The desktop no longer knows the token (the user revoked the grant, the
+// desktop forgot it): it asks again, and the new grant's token replaces it;
+// a declined dialog leaves none.
+TEST_F(RestoreTokenTest, ARefusedTokenBringsTheDialogAndADeclinedOneLeavesNone) {
+  StoreToken(QStringLiteral("stale"));
+  StartStandIn({{"version", 2}});
+  ASSERT_EQ(StartAgain(), "");
+  EXPECT_EQ(Dialogs(), 1);
+  EXPECT_EQ(StoredToken(), QStringLiteral("token-1"));
+
+  stand_in_.terminate();
+  stand_in_.waitForFinished(kPatienceMs);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Owned(); }, kPatienceMs));
+  StartStandIn({{"version", 2}, {"refuse", QJsonObject{{"call", "Start"}, {"response", 1}}}});
+  EXPECT_EQ(StartAgain(), texts::kDeclined);
+  EXPECT_FALSE(QFile::exists(TokenPath()));
+}
+
+TEST_F(RestoreTokenTest, NothingIsStoredWhereThePortalCannotRemember) {
+  StartStandIn({});
+  ASSERT_EQ(StartAgain(), "");
+  EXPECT_EQ(PersistenceAsked(), std::vector<QJsonObject>{QJsonObject{}});
+  EXPECT_FALSE(QFile::exists(state_.path() + QStringLiteral("/clickchain")));
 }
 
 }  // namespace

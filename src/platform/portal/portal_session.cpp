@@ -11,11 +11,13 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QRandomGenerator>
 #include <utility>
 
 #include "platform/portal/back_end_names.h"
 #include "platform/portal/portal_texts.h"
+#include "platform/portal/restore_token.h"
 
 namespace platform::portal {
 
@@ -30,6 +32,10 @@ const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint32_t kDevicePointer = 2;
 constexpr uint32_t kSourceMonitor = 1;
+// Kept until the user revokes it in the desktop's settings.
+constexpr uint32_t kPersistUntilRevoked = 2;
+// The first version of RemoteDesktop that can remember a grant.
+constexpr uint32_t kPersistenceVersion = 2;
 
 // Tokens need only be unique for this connection, but the portal's advice is
 // to make them hard to guess as well.
@@ -112,6 +118,25 @@ void PortalSession::Begin(std::uintptr_t parent_window) {
     return;
   }
   WatchThePortal();
+  // Whether the desktop can remember a grant is known from the portal's
+  // version, asked before anything else.
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      kService, kObject, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  ask.setArguments({kRemoteDesktop, QStringLiteral("version")});
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this](QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            const QDBusPendingReply<QDBusVariant> reply = *finished;
+            if (phase_ != Phase::Asking) return;
+            // No answer: an old portal, or none, which CreateSession says.
+            if (!reply.isError())
+              remembers_ = reply.value().variant().toUInt() >= kPersistenceVersion;
+            CreateSession();
+          });
+}
+
+void PortalSession::CreateSession() {
   const QString session_token = NewToken();
   session_path_ = QStringLiteral("/org/freedesktop/portal/desktop/session/%1/%2")
                       .arg(SenderPart(bus_), session_token);
@@ -189,6 +214,9 @@ void PortalSession::OnResponse(const QDBusMessage& message) {
 }
 
 void PortalSession::Answered(Ask ask, uint32_t response, const QVariantMap& results) {
+  // A grant declined or failed leaves nothing to restore: the next start
+  // asks afresh.
+  if (response != 0 && remembers_) ForgetRestoreToken();
   if (response == 1) {
     End(kDeclined);
     return;
@@ -206,9 +234,15 @@ void PortalSession::Answered(Ask ask, uint32_t response, const QVariantMap& resu
       if (!handle.isEmpty()) session_path_ = handle;
       bus_.connect(kService, session_path_, kSession, QStringLiteral("Closed"), this,
                    SLOT(OnSessionClosed(QDBusMessage)));
+      QVariantMap options = {{QStringLiteral("types"), kDevicePointer}};
+      if (remembers_) {
+        options.insert(QStringLiteral("persist_mode"), kPersistUntilRevoked);
+        if (const QString token = LoadRestoreToken(); !token.isEmpty()) {
+          options.insert(QStringLiteral("restore_token"), token);
+        }
+      }
       Request(Ask::SelectDevices, kRemoteDesktop, QStringLiteral("SelectDevices"),
-              {QVariant::fromValue(QDBusObjectPath(session_path_))},
-              {{QStringLiteral("types"), kDevicePointer}});
+              {QVariant::fromValue(QDBusObjectPath(session_path_))}, options);
       return;
     }
     case Ask::SelectDevices:
@@ -228,6 +262,16 @@ void PortalSession::Answered(Ask ask, uint32_t response, const QVariantMap& resu
               {QVariant::fromValue(session), parent_window_}, {});
       return;
     case Ask::Start: {
+      // A token is good for one use: the desktop hands out the next one
+      // with each grant, and none when it will not remember this one.
+      if (remembers_) {
+        const QString token = results.value(QStringLiteral("restore_token")).toString();
+        if (token.isEmpty()) {
+          ForgetRestoreToken();
+        } else if (!StoreRestoreToken(token)) {
+          say_(kTokenNotKept + RestoreTokenPath().toStdString() + ".");
+        }
+      }
       const uint32_t devices = results.value(QStringLiteral("devices")).toUInt();
       if ((devices & kDevicePointer) == 0) {
         End(kNoPointerGranted);

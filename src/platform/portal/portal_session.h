@@ -68,6 +68,7 @@ class PortalSession final : public QObject {
   void ListenToRequest(const QString& path);
   void ForgetRequests();
   void End(const std::string& why);
+  void CreateSession();
   void WatchThePortal();
   void Notify(const QString& method, QVariantList arguments);
   void SendNextNotification();
@@ -86,6 +87,8 @@ class PortalSession final : public QObject {
   std::set<QString> request_paths_;
   QString session_path_;
   QString parent_window_;
+  // The desktop can remember the grant (RemoteDesktop version 2 and later).
+  bool remembers_ = false;
   std::vector<PortalStream> streams_;
   // The streams came without positions and were placed on the monitors.
   bool streams_placed_ = false;

@@ -52,6 +52,10 @@ inline std::string PressesFailed(const std::string& method, const std::string& d
          "), so clicks no longer reach the desktop: restart clickchain to be asked again.";
 }
 
+inline const std::string kTokenNotKept =
+    "the desktop's permission could not be kept for the next start, so it will ask again: "
+    "cannot write ";
+
 inline std::string PortalRefused(const std::string& detail) {
   return "The desktop's portal refused to control the pointer (" + detail +
          "): restart clickchain to try again, or log in to an X11 session.";
