@@ -62,8 +62,11 @@ class GnomeTest : public ::testing::Test {
     ASSERT_EQ(platform::ChosenInputRoute(), platform::InputRoute::Portal)
         << platform::DescribeInputRoute();
     for (const MonitorRect& monitor : Mutter().monitors()) {
-      recorders_.push_back(std::make_unique<e2e::WaylandRecorder>(
-          Mutter().ClientEnvironment(), std::make_pair(monitor.x, monitor.y)));
+      recorders_.push_back(
+          // mutter 43 names no output: each is found by its corner.
+          std::make_unique<e2e::WaylandRecorder>(
+              Mutter().ClientEnvironment(),
+              std::to_string(monitor.x) + "," + std::to_string(monitor.y)));
     }
     CreateForms();
     Form1->show();

@@ -6,7 +6,8 @@
 //   WAYLAND_DISPLAY=... wayland_recorder [OUTPUT]
 //
 // Opens one fullscreen xdg-shell window, on the output named OUTPUT (its
-// wl_output name, "Virtual-1") or else where the compositor puts it, and
+// wl_output name, "Virtual-1", or the top left corner it announces, "1280,0",
+// for a compositor that names none) or else where the compositor puts it, and
 // prints, one line each, flushed
 // at once so a reader polling the output sees every event as it comes:
 //   ready WIDTH HEIGHT             once the compositor has shown it fullscreen
@@ -57,6 +58,8 @@ struct Recorder {
   // Every wl_output with the name it announced, to find the one asked for.
   struct Output {
     wl_output* output = nullptr;
+    int x = 0;
+    int y = 0;
     char name[64] = {};
   };
   Output outputs[16];
@@ -260,8 +263,16 @@ void SeatCapabilities(void* data, wl_seat* seat, uint32_t capabilities) {
 void SeatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {.capabilities = SeatCapabilities, .name = SeatName};
 
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
-                    const char*, int32_t) {}
+void OutputGeometry(void* data, wl_output* output, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                    const char*, const char*, int32_t) {
+  auto* recorder = static_cast<Recorder*>(data);
+  for (int i = 0; i < recorder->output_count; ++i) {
+    if (recorder->outputs[i].output == output) {
+      recorder->outputs[i].x = x;
+      recorder->outputs[i].y = y;
+    }
+  }
+}
 void OutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
 void OutputDone(void*, wl_output*) {}
 void OutputScale(void*, wl_output*, int32_t) {}
@@ -297,8 +308,7 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
   } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && recorder->seat == nullptr) {
     recorder->seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
     wl_seat_add_listener(recorder->seat, &kSeatListener, recorder);
-  } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 4 &&
-             recorder->output_count < 16) {
+  } else if (std::strcmp(interface, wl_output_interface.name) == 0 && recorder->output_count < 16) {
     auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 4));
     recorder->outputs[recorder->output_count++].output = output;
     wl_output_add_listener(output, &kOutputListener, recorder);
@@ -327,7 +337,10 @@ int main(int argc, char** argv) {
   wl_output* fullscreen_on = nullptr;
   if (wanted_output != nullptr) {
     for (int i = 0; i < recorder.output_count; ++i) {
-      if (std::strcmp(recorder.outputs[i].name, wanted_output) == 0) {
+      char corner[32];
+      std::snprintf(corner, sizeof corner, "%d,%d", recorder.outputs[i].x, recorder.outputs[i].y);
+      if (std::strcmp(recorder.outputs[i].name, wanted_output) == 0 ||
+          std::strcmp(corner, wanted_output) == 0) {
         fullscreen_on = recorder.outputs[i].output;
       }
     }
