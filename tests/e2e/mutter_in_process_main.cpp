@@ -71,6 +71,12 @@ int main(int argc, char** argv) {
     }
     unsetenv("CLICKCHAIN_INPUT");
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // mutter's XWayland announces a change of its pointer device at each
+    // move of the portal's pointer, and Qt 6.4 leaks the device it sets up
+    // for each one (QXcbConnection::xi2SetupSlavePointerDevice), which the
+    // sanitizer build reports. The forms take no pointer input from the
+    // desktop in these tests, so Qt's XInput 2 is left out.
+    setenv("QT_XCB_NO_XI2", "1", 1);
     std::string error;
     if (!platform::OpenInput(&error)) {
       std::fprintf(stderr, "OpenInput: %s\n", error.c_str());
