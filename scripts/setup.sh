@@ -54,10 +54,9 @@ packages=(
   # The portal route's tests talk to a stand-in of the desktop's portal,
   # served by dbusmock on a private bus.
   python3-dbusmock
-  # The GNOME tests run the real desktop headless: mutter with its XWayland,
-  # GNOME's portal back end and the portal's front end, and PipeWire, which
-  # the portal's screen streams need.
-  mutter xdg-desktop-portal-gnome xdg-desktop-portal pipewire
+  # GNOME tests: a headless mutter with its XWayland and GNOME's portal back
+  # end (beside the portal and PipeWire above).
+  mutter xdg-desktop-portal-gnome
   # Captions are laid out for fixed widths; Liberation Sans fits them.
   fonts-liberation
   # Qt's own Czech texts (a field's Undo, Copy, Paste), loaded with Czech.
