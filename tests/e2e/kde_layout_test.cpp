@@ -98,13 +98,15 @@ TEST(KdeLayoutTest, EveryPressLandsOnItsPointOnEveryLayout) {
     }
     ASSERT_EQ(expected.size(), layout.steps.size()) << "a step off every output";
 
-    // In the order they came, by the recorders' clock.
+    // In the order they came, by the recorders' clock. Each portal call goes
+    // out once the one before is answered, so on a busy machine the last
+    // press may come seconds after the loop above has sent it.
     std::vector<std::pair<uint64_t, Landing>> presses;
     for (size_t i = 0; i < recorders.size(); ++i) {
       size_t wanted = 0;
       for (const Landing& landing : expected) wanted += landing.output == i ? 1 : 0;
       for (const e2e::WaylandButtonEvent& event :
-           recorders[i]->Events(2 * wanted, e2e::Milliseconds(5000))) {
+           recorders[i]->Events(2 * wanted, e2e::Milliseconds(20000))) {
         if (event.press) presses.push_back({event.received_us, {i, event.x, event.y}});
       }
     }
