@@ -21,6 +21,7 @@
 #include "forms/Unit2.h"
 #include "mutter_in_process.h"
 #include "platform/input_route.h"
+#include "portal_loss_run.h"
 #include "sway_harness.h"
 #include "toolkit/application.h"
 #include "toolkit/error_reporter.h"
@@ -142,30 +143,17 @@ TEST_F(GnomeTest, EveryStepPressesItsButtonAtItsPointOnEveryMonitor) {
 }
 
 // A run of one step on the first monitor, the session lost after its first
-// press: the run is held at its step with its box before another step
-// passes, and nothing more is pressed.
+// press (portal_loss_run.h).
 class GnomeLossTest : public GnomeTest {
  protected:
   void RunThenLose(const std::function<void()>& lose, const std::string& said) {
     const MonitorRect& monitor = Mutter().monitors().front();
-    SetSteps({{monitor.x + 100, monitor.y + 150, "left", 0}});
-    Form1->Button1->Click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Merged().size() >= 2; }, kHangMs))
-        << "no press before the loss";
-    lose();
-    const QString clicks_at_loss = Form1->Label10->Caption();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return toolkit::Application().Errors().BoxOpen(); }, kHangMs))
-        << "the run went on without its box";
-    const size_t presses = Merged().size();
-    const QString clicks = Form1->Label10->Caption();
-    EXPECT_LE(clicks.toInt(), clicks_at_loss.toInt() + 1) << "more than one step passed";
-    QTest::qWait(3 * kStepMs);
-    EXPECT_EQ(Form1->Label10->Caption(), clicks) << "the run went on after its box";
-    EXPECT_EQ(Merged().size(), presses);
-    std::string why;
-    EXPECT_FALSE(platform::InputRouteReady(&why));
-    EXPECT_NE(why.find(said), std::string::npos) << why;
-    Form1->Button2->Click();
+    e2e::RunThenLose({.x = monitor.x + 100,
+                      .y = monitor.y + 150,
+                      .wait_seconds = kWaitSeconds,
+                      .hang_ms = kHangMs,
+                      .presses = [this] { return Merged().size(); }},
+                     lose, said);
   }
 };
 

@@ -68,6 +68,8 @@ class HeadlessKWin {
 
   // The portal's KDE back end, to be ended as a crash would end it.
   std::optional<ChildProcess>& portal_backend() { return portal_backend_; }
+  // PipeWire, whose end makes the desktop close its screen casting sessions.
+  std::optional<ChildProcess>& pipewire() { return pipewire_; }
 
   // What KWin, XWayland and the portals wrote so far.
   std::string Log() const;
