@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QWidget>
-#include <memory>
 
 namespace toolkit {
 
@@ -43,12 +42,19 @@ void CrispStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
   image.fill(Qt::transparent);
   {
     QPainter own(&image);
-    const std::unique_ptr<QStyleOption> moved(
-        qstyleoption_cast<const QStyleOptionButton*>(option) != nullptr
-            ? new QStyleOptionButton(*qstyleoption_cast<const QStyleOptionButton*>(option))
-            : new QStyleOption(*option));
-    moved->rect.moveTopLeft(QPoint(0, 0));
-    QProxyStyle::drawPrimitive(element, moved.get(), &own, widget);
+    // Copied as what it is: QStyleOption has no virtual destructor, so a
+    // button's option must never be held or deleted as a plain one.
+    const auto draw_at_origin = [&](QStyleOption& moved) {
+      moved.rect.moveTopLeft(QPoint(0, 0));
+      QProxyStyle::drawPrimitive(element, &moved, &own, widget);
+    };
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+      QStyleOptionButton moved(*button);
+      draw_at_origin(moved);
+    } else {
+      QStyleOption moved(*option);
+      draw_at_origin(moved);
+    }
   }
   painter->drawImage(option->rect.topLeft(), WholePixels(std::move(image)));
 }
