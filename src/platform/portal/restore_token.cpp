@@ -9,7 +9,7 @@ namespace platform::portal {
 
 QString RestoreTokenPath() {
   QString state = qEnvironmentVariable("XDG_STATE_HOME");
-  // The base directory specification: a relative path is to be ignored.
+  // XDG base directories: a relative path is to be ignored.
   if (state.isEmpty() || QDir::isRelativePath(state)) {
     const QString home = qEnvironmentVariable("HOME");
     if (home.isEmpty()) return {};
