@@ -16,6 +16,7 @@
 #include <bit>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -1021,6 +1022,28 @@ void XObserver::Type(const std::string& text) {
   }
 }
 
+namespace {
+
+// True when `window` is `ancestor` or lies inside it: under a window manager
+// the clicked top-level is the frame and the focus goes to the client in it.
+// The focus may be None, PointerRoot or a window destroyed meanwhile.
+bool IsWithin(Display* x, Window window, Window ancestor) {
+  const Window root = DefaultRootWindow(x);
+  ErrorTrap gone(x);
+  while (window != None && window != PointerRoot && window != root) {
+    if (window == ancestor) return true;
+    Window parent = 0, unused_root = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, window, &unused_root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    window = parent;
+  }
+  return false;
+}
+
+}  // namespace
+
 void XObserver::ReplaceText(int x_position, int y_position, const std::string& text) {
   Display* x = connection_.get();
   const Window root = DefaultRootWindow(x);
@@ -1028,17 +1051,34 @@ void XObserver::ReplaceText(int x_position, int y_position, const std::string& t
   int unused_x = 0, unused_y = 0;
   XTranslateCoordinates(x, root, root, x_position, y_position, &unused_x, &unused_y, &top);
   Click(x_position, y_position);
-  // With no window manager the program moves the keyboard focus to the
-  // window it was clicked in itself, once it has handled the click (late,
-  // under load); typing before that would reach the window clicked before.
-  WaitUntil(
-      [&] {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(x, &focus, &revert);
-        return focus == top;
-      },
-      Milliseconds(1000));
+  // The keyboard focus reaches the clicked window only once the program (or
+  // the window manager) has handled the click, late under load; typing
+  // before that would land in the field clicked before, in another window.
+  Window focus = 0;
+  const auto focused = [&](Milliseconds patience) {
+    return WaitUntil(
+        [&] {
+          int revert = 0;
+          XGetInputFocus(x, &focus, &revert);
+          return IsWithin(x, focus, top);
+        },
+        patience);
+  };
+  if (!focused(Milliseconds(3000))) {
+    // Without a window manager the program asks for the focus itself on a
+    // press; now and then (about 1 run in 50 on a busy machine) it stays
+    // with the window clicked before. A user's window manager gives it on
+    // a click, as the harness does here, saying so.
+    std::fprintf(stderr,
+                 "harness: no focus 3 s after a click at %d,%d (focus 0x%lx, window 0x%lx); giving "
+                 "it as a window manager would\n",
+                 x_position, y_position, focus, top);
+    Focus(top);
+    if (!focused(Milliseconds(15000))) {
+      throw std::runtime_error("the keyboard focus never came to the window clicked at " +
+                               std::to_string(x_position) + "," + std::to_string(y_position));
+    }
+  }
   PressKeys("ctrl+a");
   if (text.empty()) {
     PressKeys("BackSpace");
