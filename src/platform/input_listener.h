@@ -56,6 +56,12 @@ class InputListener {
   // Appends every event that has arrived, in order, without blocking, and
   // leaves the descriptors unreadable until the next one arrives.
   virtual void ReadEvents(std::vector<InputEvent>* events) = 0;
+
+  // Changes how often the listener looks at the pointer, when it looks at
+  // all; looks already on their way keep their time, so the new pace
+  // holds within about a second of the old one. A listener that never
+  // looks ignores it.
+  virtual void SetPointerCheckInterval(uint32_t /*milliseconds*/) {}
 };
 
 // Starts listening to the desktop. Returns null and, in *why_not, a sentence

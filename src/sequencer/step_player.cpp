@@ -105,6 +105,7 @@ void Start() {
   // F8 is the program's only while a run plays; a Start that failed above
   // left it as it was, with the run that was playing or with none.
   toolkit::HoldGlobalKeys(true);
+  toolkit::PaceLooksForRun(true);
   Form3->ShowKeyHold();
 }
 
@@ -113,6 +114,7 @@ void Stop() {
   Form1->Timer2->SetEnabled(false);
   Form1->Label5->SetCaption(i18n::StopStatus(EnglishInForce()));
   toolkit::HoldGlobalKeys(false);
+  toolkit::PaceLooksForRun(false);
 }
 
 bool Playing() {

@@ -24,6 +24,7 @@ struct Hearing {
   std::vector<TTimer*> samplers;
   std::vector<HandWatch*> hand_watches;
   uint32_t pointer_check_ms = kDefaultPointerCheckMs;
+  bool running = false;
   std::array<uint64_t, 3> heard = {};
   bool told_why_not = false;
 };
@@ -31,6 +32,12 @@ struct Hearing {
 Hearing& TheHearing() {
   static Hearing hearing;
   return hearing;
+}
+
+uint32_t LookInterval() {
+  const Hearing& hearing = TheHearing();
+  return hearing.running ? std::max(hearing.pointer_check_ms, kRunPointerCheckMs)
+                         : hearing.pointer_check_ms;
 }
 
 bool Listened() {
@@ -114,8 +121,7 @@ void Open() {
   // The notifier needs the event loop of a running application.
   if (QCoreApplication::instance() == nullptr) return;
   std::string why_not;
-  hearing.listener =
-      platform::OpenInputListener({.pointer_check_ms = hearing.pointer_check_ms}, &why_not);
+  hearing.listener = platform::OpenInputListener({.pointer_check_ms = LookInterval()}, &why_not);
   if (!hearing.listener) {
     if (!hearing.told_why_not) {
       std::fprintf(stderr, "clickchain: the pointer read-out polls: %s\n", why_not.c_str());
@@ -174,6 +180,13 @@ bool OutsideWorldHeard() {
 
 void SetPointerCheckInterval(uint32_t milliseconds) {
   TheHearing().pointer_check_ms = milliseconds;
+}
+
+void PaceLooksForRun(bool running) {
+  Hearing& hearing = TheHearing();
+  if (hearing.running == running) return;
+  hearing.running = running;
+  if (hearing.listener) hearing.listener->SetPointerCheckInterval(LookInterval());
 }
 
 uint64_t HeardCount(platform::InputEventKind kind) {

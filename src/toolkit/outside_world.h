@@ -43,6 +43,14 @@ void NotePointerMoved();
 constexpr uint32_t kDefaultPointerCheckMs = 240;
 void SetPointerCheckInterval(uint32_t milliseconds);
 
+// While a run plays, its own moves are told at once (NotePointerMoved) and
+// a hand's at its first motion, so the looks are only for another
+// program's warp: they come at most every kRunPointerCheckMs, half as
+// often, and a run's wait costs the program that much less. The pace
+// changes within about a second.
+constexpr uint32_t kRunPointerCheckMs = 500;
+void PaceLooksForRun(bool running);
+
 // Events heard of one kind since the program started, for diagnostics and
 // tests.
 uint64_t HeardCount(platform::InputEventKind kind);

@@ -116,4 +116,26 @@ TEST_F(ReadoutTest, ARunsMovesShowAndTheReadoutSleepsThroughTheWaitBetweenThem) 
   Form1->Button2->Click();
 }
 
+TEST_F(ReadoutTest, WarpsAreCaughtDuringARunsWaitAndAfterItStops) {
+  ASSERT_NO_FATAL_FAILURE(ShowForms());
+  // Step 1 waits a minute before its move: the whole test is its wait.
+  Form2->StepAt(1).Seconds->SetText("60");
+  Form1->Button1->Click();
+  ASSERT_TRUE(Form1->Timer2->Enabled());
+  // Past the looks queued at the pace before the run.
+  QTest::qWait(2500);
+  const std::pair<int, int> during[] = {{17, 900}, {640, 3}}, after[] = {{0, 0}, {1279, 1023}};
+  for (const auto& [x, y] : during) {
+    ASSERT_NO_FATAL_FAILURE(WaitForStillness());
+    observer.WarpPointer(x, y);
+    ExpectReadout(x, y);
+  }
+  Form1->Button2->Click();
+  for (const auto& [x, y] : after) {
+    ASSERT_NO_FATAL_FAILURE(WaitForStillness());
+    observer.WarpPointer(x, y);
+    ExpectReadout(x, y);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 // xcb_poll_for_reply: a reply taken without blocking.
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -137,10 +138,11 @@ class RawEvents {
 // advanced by the period (SYNC Await on the SERVERTIME counter), and only
 // then answers the QueryPointer queued behind it: the answer itself wakes
 // the caller, fresh, once per look, where a local timer and a round trip
-// would wake it twice. Looks are queued several at a time, each waiting
-// out its period after the one before, so that the caller writes to the
-// server (and wakes it, and is often put aside by it) once per batch
-// rather than once per look.
+// would wake it twice. Looks are queued a second's worth at a time, each
+// waiting out its period after the one before, so that the caller writes
+// to the server (and wakes it, and is often put aside by it) once per
+// batch rather than once per look, and a new period holds within about a
+// second, as the queued looks cannot be taken back.
 class PointerCheck {
  public:
   static std::unique_ptr<PointerCheck> Open(uint32_t period_ms, std::string* why_not) {
@@ -169,6 +171,9 @@ class PointerCheck {
   }
 
   int FileDescriptor() const { return xcb_get_file_descriptor(connection_.get()); }
+
+  // Takes effect with the next batch.
+  void SetPeriod(uint32_t period_ms) { period_ms_ = std::max<uint32_t>(period_ms, 1); }
 
   void Read(std::vector<InputEvent>* events) {
     xcb_connection_t* connection = connection_.get();
@@ -220,7 +225,8 @@ class PointerCheck {
   }
 
   void Arm() {
-    for (int i = 0; i < kLooksQueued; ++i) Queue();
+    const uint32_t looks = std::clamp<uint32_t>(kBatchMs / period_ms_, 1, kMostLooksQueued);
+    for (uint32_t i = 0; i < looks; ++i) Queue();
     xcb_flush(connection_.get());
   }
 
@@ -251,7 +257,8 @@ class PointerCheck {
   xcb_sync_counter_t clock_;
   xcb_window_t root_;
   uint32_t period_ms_;
-  static constexpr int kLooksQueued = 16;
+  static constexpr uint32_t kBatchMs = 1000;
+  static constexpr uint32_t kMostLooksQueued = 16;
   std::deque<xcb_query_pointer_cookie_t> pending_;
   std::optional<TPoint> last_;
 };
@@ -270,6 +277,10 @@ class X11InputListener : public InputListener {
   void ReadEvents(std::vector<InputEvent>* events) override {
     raw_->Read(events);
     if (check_) check_->Read(events);
+  }
+
+  void SetPointerCheckInterval(uint32_t milliseconds) override {
+    if (check_) check_->SetPeriod(milliseconds);
   }
 
  private:
