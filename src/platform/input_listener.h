@@ -59,7 +59,7 @@ class InputListener {
 
   // Changes how often the listener looks at the pointer, when it looks at
   // all; looks already on their way keep their time, so the new pace
-  // holds within about a second of the old one. A listener that never
+  // holds within a few seconds. A listener that never
   // looks ignores it.
   virtual void SetPointerCheckInterval(uint32_t /*milliseconds*/) {}
 };

@@ -47,7 +47,7 @@ void SetPointerCheckInterval(uint32_t milliseconds);
 // a hand's at its first motion, so the looks are only for another
 // program's warp: they come at most every kRunPointerCheckMs, half as
 // often, and a run's wait costs the program that much less. The pace
-// changes within about a second.
+// changes within four seconds.
 constexpr uint32_t kRunPointerCheckMs = 500;
 void PaceLooksForRun(bool running);
 

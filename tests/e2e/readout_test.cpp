@@ -123,7 +123,7 @@ TEST_F(ReadoutTest, WarpsAreCaughtDuringARunsWaitAndAfterItStops) {
   Form1->Button1->Click();
   ASSERT_TRUE(Form1->Timer2->Enabled());
   // Past the looks queued at the pace before the run.
-  QTest::qWait(2500);
+  QTest::qWait(4500);
   const std::pair<int, int> during[] = {{17, 900}, {640, 3}}, after[] = {{0, 0}, {1279, 1023}};
   for (const auto& [x, y] : during) {
     ASSERT_NO_FATAL_FAILURE(WaitForStillness());

@@ -138,11 +138,13 @@ class RawEvents {
 // advanced by the period (SYNC Await on the SERVERTIME counter), and only
 // then answers the QueryPointer queued behind it: the answer itself wakes
 // the caller, fresh, once per look, where a local timer and a round trip
-// would wake it twice. Looks are queued a second's worth at a time, each
-// waiting out its period after the one before, so that the caller writes
-// to the server (and wakes it, and is often put aside by it) once per
-// batch rather than once per look, and a new period holds within about a
-// second, as the queued looks cannot be taken back.
+// would wake it twice. Looks are queued four seconds' worth at a time,
+// each waiting out its period after the one before, so that the caller
+// writes to the server (and wakes it, and is often put aside by it) once
+// per batch rather than once per look: a batch of one second's looks cost
+// the idle program 0.8 more wake-ups a second (bench/idle_cpu). A new
+// period holds once the looks queued before it are answered, as they
+// cannot be taken back.
 class PointerCheck {
  public:
   static std::unique_ptr<PointerCheck> Open(uint32_t period_ms, std::string* why_not) {
@@ -257,7 +259,7 @@ class PointerCheck {
   xcb_sync_counter_t clock_;
   xcb_window_t root_;
   uint32_t period_ms_;
-  static constexpr uint32_t kBatchMs = 1000;
+  static constexpr uint32_t kBatchMs = 4000;
   static constexpr uint32_t kMostLooksQueued = 16;
   std::deque<xcb_query_pointer_cookie_t> pending_;
   std::optional<TPoint> last_;
