@@ -1024,8 +1024,8 @@ void XObserver::Type(const std::string& text) {
 
 namespace {
 
-// True when `window` is `ancestor` or lies inside it: under a window manager
-// the clicked top-level is the frame and the focus goes to the client in it.
+// True when `window` is `ancestor` or lies inside it (a program may give
+// the focus to a window of its own inside its top-level one).
 // The focus may be None, PointerRoot or a window destroyed meanwhile.
 bool IsWithin(Display* x, Window window, Window ancestor) {
   const Window root = DefaultRootWindow(x);
@@ -1050,6 +1050,9 @@ void XObserver::ReplaceText(int x_position, int y_position, const std::string& t
   Window top = 0;
   int unused_x = 0, unused_y = 0;
   XTranslateCoordinates(x, root, root, x_position, y_position, &unused_x, &unused_y, &top);
+  // Under a window manager the window at the point is its frame, which
+  // holds the focus's window and others: only the program's own counts.
+  const Window client = ClientOf(x, top);
   Click(x_position, y_position);
   // The keyboard focus reaches the clicked window only once the program (or
   // the window manager) has handled the click, late under load; typing
@@ -1060,7 +1063,7 @@ void XObserver::ReplaceText(int x_position, int y_position, const std::string& t
         [&] {
           int revert = 0;
           XGetInputFocus(x, &focus, &revert);
-          return IsWithin(x, focus, top);
+          return IsWithin(x, focus, client);
         },
         patience);
   };
@@ -1072,13 +1075,17 @@ void XObserver::ReplaceText(int x_position, int y_position, const std::string& t
     std::fprintf(stderr,
                  "harness: no focus 3 s after a click at %d,%d (focus 0x%lx, window 0x%lx); giving "
                  "it as a window manager would\n",
-                 x_position, y_position, focus, top);
-    Focus(top);
+                 x_position, y_position, focus, client);
+    Focus(client);
     if (!focused(Milliseconds(15000))) {
       throw std::runtime_error("the keyboard focus never came to the window clicked at " +
                                std::to_string(x_position) + "," + std::to_string(y_position));
     }
   }
+  // Under a window manager the focus settles in steps of its own after
+  // that (on XWayland the compositor's keyboard focus too): keys typed at
+  // once were lost now and then under KWin, and none in a second.
+  if (client != top) std::this_thread::sleep_for(Milliseconds(1000));
   PressKeys("ctrl+a");
   if (text.empty()) {
     PressKeys("BackSpace");
