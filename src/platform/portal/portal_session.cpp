@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/portal/back_end_names.h"
+#include "platform/portal/portal_names.h"
 #include "platform/portal/portal_texts.h"
 #include "platform/portal/restore_token.h"
 
@@ -23,12 +24,8 @@ namespace platform::portal {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kObject = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kRemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 const QString kScreenCast = QStringLiteral("org.freedesktop.portal.ScreenCast");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr uint32_t kDevicePointer = 2;
 constexpr uint32_t kSourceMonitor = 1;
@@ -42,13 +39,6 @@ constexpr uint32_t kPersistenceVersion = 2;
 QString NewToken() {
   return QStringLiteral("clickchain_%1")
       .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-}
-
-// The portal names its objects after the caller: ":1.42" becomes "1_42".
-QString SenderPart(const QDBusConnection& bus) {
-  QString sender = bus.baseService();
-  if (sender.startsWith(QLatin1Char(':'))) sender.remove(0, 1);
-  return sender.replace(QLatin1Char('.'), QLatin1Char('_'));
 }
 
 // The reply to a call made on the portal itself, as opposed to its later

@@ -19,15 +19,13 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/portal/portal_names.h"
+
 namespace platform::portal {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kObject = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kGlobalShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString kRequest = QStringLiteral("org.freedesktop.portal.Request");
-const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 const QString kSessionToken = QStringLiteral("clickchain_stop");
 const QString kStop = QStringLiteral("stop");
 
@@ -66,12 +64,6 @@ QVariant StopShortcut() {
        {{QStringLiteral("description"), QStringLiteral("Stop the run")},
         {QStringLiteral("preferred_trigger"), QStringLiteral("F8")}}}};
   return QVariant::fromValue(shortcuts);
-}
-
-QString SenderPart(const QDBusConnection& bus) {
-  QString sender = bus.baseService();
-  if (sender.startsWith(QLatin1Char(':'))) sender.remove(0, 1);
-  return sender.replace(QLatin1Char('.'), QLatin1Char('_'));
 }
 
 }  // namespace
