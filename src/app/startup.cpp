@@ -20,6 +20,7 @@
 #include "rtl/exception.h"
 #include "toolkit/application.h"
 #include "toolkit/desktop/desktop_lost_report.h"
+#include "toolkit/desktop/qt_platform.h"
 #include "toolkit/keys/global_key_commands.h"
 #include "toolkit/keys/own_window_keys.h"
 #include "toolkit/see_through/look.h"
@@ -117,19 +118,7 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "clickchain: runs without the one-instance lock: %s\n",
                  claim.message.c_str());
   }
-  // The windows are X windows on a Wayland session too (XWayland): the
-  // see-through masks, stay-on-top and placement are X11's. Only a platform
-  // chosen for tests (offscreen) is kept.
-  if (qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("wayland")) ||
-      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  }
-  // Qt puts a window's repaint through a shared-memory segment and, before
-  // painting that part again, waits for the server with a round trip that
-  // also wakes its event reader thread: for a label that changes every
-  // second (a run's seconds counter) three wake-ups instead of one. The
-  // windows are small, so their pixels go over the connection instead.
-  if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+  toolkit::ChooseQtPlatform();
   QApplication app(argc, argv);
   // After Qt has opened its connection, which takes the same process-wide
   // hook for itself.
@@ -137,6 +126,7 @@ int RunProgram(int argc, char** argv) {
   toolkit::SayWhenQtLosesDesktop();
   QApplication::setWindowIcon(ProgramIcon());
   QApplication::setQuitOnLastWindowClosed(false);
+  toolkit::AddDesignFonts();
   toolkit::ApplyLook(app);
   const auto global_keys = ListenToGlobalKeys();
   try {
