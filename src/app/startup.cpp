@@ -89,8 +89,11 @@ std::unique_ptr<QObject> ListenToGlobalKeys() {
 
 int RunProgram(int argc, char** argv) {
   // A Save beyond the file-size limit must fail with its error, not kill
-  // the program before the old file could be kept.
+  // the program before the old file could be kept. (Windows has no such
+  // signal.)
+#ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
   std::string problem;
   // First: too few descriptors fail later deep inside a library, after
   // lines that blame the fonts or the keys.
