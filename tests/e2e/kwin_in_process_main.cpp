@@ -10,10 +10,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "desktop_main.h"
 #include "kwin_in_process.h"
-#include "platform/input.h"
 #include "platform/input_route.h"
-#include "toolkit/see_through/look.h"
 
 namespace {
 e2e::HeadlessKWin* the_kwin = nullptr;
@@ -36,30 +35,17 @@ int main(int argc, char** argv) {
   if (the_missing.empty()) {
     kwin.emplace(e2e::HeadlessKWin::Options{});
     the_kwin = &*kwin;
-    for (const auto& [name, value] : kwin->ClientEnvironment()) {
-      setenv(name.c_str(), value.c_str(), 1);
-    }
     // A remembered grant is kept inside the session, never in the tester's
     // home.
     setenv("XDG_STATE_HOME", (kwin->runtime_dir() + "/state").c_str(), 1);
-    unsetenv("CLICKCHAIN_INPUT");
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // As on mutter (mutter_in_process_main.cpp): XWayland announces a change
-    // of its pointer device at each move of the portal's pointer and Qt 6.4
-    // leaks what it sets up for each; the forms take no pointer input from
-    // the desktop here.
-    setenv("QT_XCB_NO_XI2", "1", 1);
-    std::string error;
-    if (!platform::OpenInput(&error)) {
-      std::fprintf(stderr, "OpenInput: %s\n", error.c_str());
-      return 1;
-    }
-  } else {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  std::optional<e2e::DesktopEntry> desktop;
+  if (the_kwin != nullptr) {
+    desktop = e2e::DesktopEntry{.environment = kwin->ClientEnvironment(), .without_qt_xi2 = true};
+  }
+  if (!e2e::EnterDesktop(desktop ? &*desktop : nullptr)) return 1;
   QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  toolkit::ApplyLook(app);
+  e2e::SetUpAsTheProgram(app);
   if (the_kwin != nullptr) {
     platform::StartInputRoute();
     std::string why;

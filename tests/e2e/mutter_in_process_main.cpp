@@ -11,10 +11,9 @@
 #include <optional>
 #include <sstream>
 
+#include "desktop_main.h"
 #include "mutter_in_process.h"
-#include "platform/input.h"
 #include "platform/input_route.h"
-#include "toolkit/see_through/look.h"
 
 namespace {
 e2e::HeadlessMutter* the_mutter = nullptr;
@@ -66,28 +65,14 @@ int main(int argc, char** argv) {
     if (auto layout = Layout(std::getenv("E2E_MUTTER_LAYOUT")); !layout.empty()) {
       mutter->ApplyLayout(layout);
     }
-    for (const auto& [name, value] : mutter->ClientEnvironment()) {
-      setenv(name.c_str(), value.c_str(), 1);
-    }
-    unsetenv("CLICKCHAIN_INPUT");
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    // mutter's XWayland announces a change of its pointer device at each
-    // move of the portal's pointer, and Qt 6.4 leaks the device it sets up
-    // for each one (QXcbConnection::xi2SetupSlavePointerDevice), which the
-    // sanitizer build reports. The forms take no pointer input from the
-    // desktop in these tests, so Qt's XInput 2 is left out.
-    setenv("QT_XCB_NO_XI2", "1", 1);
-    std::string error;
-    if (!platform::OpenInput(&error)) {
-      std::fprintf(stderr, "OpenInput: %s\n", error.c_str());
-      return 1;
-    }
-  } else {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  std::optional<e2e::DesktopEntry> desktop;
+  if (the_mutter != nullptr) {
+    desktop = e2e::DesktopEntry{.environment = mutter->ClientEnvironment(), .without_qt_xi2 = true};
+  }
+  if (!e2e::EnterDesktop(desktop ? &*desktop : nullptr)) return 1;
   QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  toolkit::ApplyLook(app);
+  e2e::SetUpAsTheProgram(app);
   if (the_mutter != nullptr) {
     e2e::ChildProcess answer = the_mutter->AnswerShareDialog();
     platform::StartInputRoute();

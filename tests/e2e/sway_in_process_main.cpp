@@ -12,10 +12,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/input.h"
+#include "desktop_main.h"
 #include "platform/input_route.h"
 #include "sway_in_process.h"
-#include "toolkit/see_through/look.h"
 
 namespace {
 const e2e::HeadlessSway* the_sway = nullptr;
@@ -45,22 +44,12 @@ int main(int argc, char** argv) {
 #endif
     sway.emplace(options);
     the_sway = &*sway;
-    for (const auto& [name, value] : sway->ClientEnvironment())
-      setenv(name.c_str(), value.c_str(), 1);
-    // The session chooses, as on a user's desktop.
-    unsetenv("CLICKCHAIN_INPUT");
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    std::string error;
-    if (!platform::OpenInput(&error)) {
-      std::fprintf(stderr, "OpenInput: %s\n", error.c_str());
-      return 1;
-    }
-  } else {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  std::optional<e2e::DesktopEntry> desktop;
+  if (the_sway != nullptr) desktop = e2e::DesktopEntry{.environment = sway->ClientEnvironment()};
+  if (!e2e::EnterDesktop(desktop ? &*desktop : nullptr)) return 1;
   QApplication app(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);
-  toolkit::ApplyLook(app);
+  e2e::SetUpAsTheProgram(app);
   if (the_sway != nullptr) platform::StartInputRoute();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
