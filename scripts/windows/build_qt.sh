@@ -38,7 +38,7 @@ SOURCES
 fi
 
 started=$(date +%s)
-echo "building a static Qt $version for Windows in $build_dir (about an hour on two cores)" >&2
+echo "building a static Qt $version for Windows in $build_dir (about an hour on two cores, minutes on more)" >&2
 # Off: what the program does not use. tabletevent: Debian's source leaves
 # out the Wintab headers it needs. INPUT_opengl=no: with OpenGL off the
 # dynamic OpenGL loader would stay on. directwrite3: the platform plugin
@@ -54,7 +54,7 @@ cmake -S "$source_dir" -B "$build_dir" -G Ninja \
   -DFEATURE_concurrent=OFF -DFEATURE_testlib=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF \
   -DFEATURE_tabletevent=OFF -DFEATURE_directwrite3=OFF >"$cache/qt-configure.log" 2>&1 ||
   { tail -40 "$cache/qt-configure.log" >&2; exit 1; }
-nice cmake --build "$build_dir" --parallel 2
+nice cmake --build "$build_dir" --parallel "$(nproc)"
 cmake --install "$build_dir" >/dev/null
 minutes=$((($(date +%s) - started + 59) / 60))
 echo "$(date -u +%F) in $minutes min" >"$prefix/.complete"
