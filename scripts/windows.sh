@@ -5,6 +5,7 @@
 #
 #   scripts/windows.sh          prints the path of clickchain.exe last
 #   CLICKCHAIN_CACHE=DIR        where the static Qt lives (default ~/.cache/clickchain)
+#   CLICKCHAIN_WINDOWS_BUILD=DIR   the build directory (default build-windows)
 #   Extra arguments go to CMake's configure step.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -14,7 +15,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
 
 qt=$(scripts/windows/build_qt.sh)
-build_dir=build-windows
+build_dir=${CLICKCHAIN_WINDOWS_BUILD:-build-windows}
 if [[ ! -f $build_dir/build.ninja ]] || (($# > 0)); then
   # Qt's own toolchain file sets the Qt it belongs to up for a cross build and
   # loads ours (the compiler and the target's root) underneath it.
@@ -24,7 +25,7 @@ if [[ ! -f $build_dir/build.ninja ]] || (($# > 0)); then
     -DCMAKE_BUILD_TYPE=Release -DCLICKCHAIN_TESTS=OFF -DCLICKCHAIN_BENCH_TOOLS=OFF "$@" >&2
 fi
 cmake --build "$build_dir" --target clickchain >&2
-exe=$PWD/$build_dir/clickchain.exe
+exe=$(cd "$build_dir" && pwd)/clickchain.exe
 x86_64-w64-mingw32-strip "$exe"
 echo "clickchain.exe: $exe ($(du -h "$exe" | cut -f1))" >&2
 echo "$exe"

@@ -4,6 +4,7 @@
 # reused after that. Host tools (moc, rcc, uic) are Debian's Qt 6.4.2.
 #
 #   scripts/windows/build_qt.sh      prints the installed prefix last
+#   scripts/windows/build_qt.sh --cached   only says whether it is built (exit 1: not)
 #   CLICKCHAIN_CACHE=DIR             the cache (default ~/.cache/clickchain)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,6 +19,7 @@ if [[ -f $prefix/.complete ]]; then
   echo "$prefix"
   exit 0
 fi
+[[ ${1:-} == --cached ]] && { echo "no static Qt for Windows in $prefix" >&2; exit 1; }
 
 if [[ ! -d $source_dir ]]; then
   mkdir -p "$cache/src"

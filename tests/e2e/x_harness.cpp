@@ -256,6 +256,11 @@ ChildProcess::ChildProcess(const Options& options) {
     dup2(output_fd_, STDOUT_FILENO);
     dup2(output_fd_, STDERR_FILENO);
     if (options.inherited_fd >= 0) fcntl(options.inherited_fd, F_SETFD, 0);
+    if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
+      const int error = errno;
+      [[maybe_unused]] const ssize_t written = write(exec_status[1], &error, sizeof error);
+      _exit(127);
+    }
     execve(path.c_str(), argv_pointers.data(), environment_pointers.data());
     const int error = errno;
     [[maybe_unused]] const ssize_t written = write(exec_status[1], &error, sizeof error);

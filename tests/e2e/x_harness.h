@@ -32,7 +32,8 @@ class ChildProcess {
   struct Options {
     std::vector<std::string> argv;  // argv[0] is looked up on PATH
     std::vector<std::pair<std::string, std::string>> environment = {};  // set or replaced
-    int inherited_fd = -1;  // stays open in the child under the same number
+    int inherited_fd = -1;               // stays open in the child under the same number
+    std::string working_directory = {};  // empty: the test's own
   };
 
   // Throws std::runtime_error naming the program when it cannot be started.
