@@ -1,7 +1,9 @@
 // Takes the README's pictures: the real program on a private Xvfb, its three
 // windows read from the screen as PNG files, in English and then in Czech.
+// Given clickchain.exe, the Windows program under Wine instead, its files
+// named windows-main-en.png and so on.
 //
-//   clickchain_screenshots OUTPUT_DIR
+//   clickchain_screenshots OUTPUT_DIR [CLICKCHAIN_EXE]
 #include <QImage>
 #include <QString>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <thread>
 
 #include "screen_layout.h"
+#include "wine_harness.h"
 #include "x_harness.h"
 
 namespace {
@@ -44,18 +47,31 @@ void Save(e2e::XObserver& observer, e2e::XWindow window, const std::string& path
 }
 
 e2e::XWindow Wait(e2e::XObserver& observer, const std::string& name) {
-  const std::optional<e2e::XWindow> window = observer.WaitForWindow(name, 5000ms);
+  const std::optional<e2e::XWindow> window = observer.WaitForWindow(name, 30000ms);
   if (!window) throw std::runtime_error("no window named \"" + name + "\"");
   return *window;
 }
 
-void Run(const std::string& directory) {
+void Run(const std::string& directory, const std::string& windows_program) {
   e2e::XvfbServer server;
   e2e::XObserver observer(server.display());
   observer.SetRootColor(0x3A6EA5);
-  e2e::ChildProcess program = server.Start({CLICKCHAIN_BINARY});
+  std::optional<e2e::WineSession> wine;
+  if (!windows_program.empty()) wine.emplace(server);
+  e2e::ChildProcess program =
+      wine ? wine->Start(windows_program) : server.Start({CLICKCHAIN_BINARY});
   const e2e::XWindow main = Wait(observer, "Main Menu");
   const e2e::XWindow clicks = Wait(observer, "Clicks");
+  // On Windows a form's place is its frame's: the client areas lie lower by
+  // the title bar Wine leaves out when no window manager draws one.
+  const auto main_place = observer.Geometry(main);
+  if (!main_place) throw std::runtime_error("the main window went away");
+  const int dx = main_place->x - kMainLeft, dy = main_place->y - kMainTop;
+  const auto click = [&](int x, int y) { observer.Click(x + dx, y + dy); };
+  const auto type = [&](Point p, const char* text) {
+    observer.ReplaceText(p.x + dx, p.y + dy, text);
+  };
+  const std::string prefix = directory + "/" + (wine ? "windows-" : "");
 
   // A sequence of three steps, as a user would type it.
   const struct {
@@ -65,12 +81,12 @@ void Run(const std::string& directory) {
   } steps[] = {
       {1, "2", "400", "300", false}, {2, "1", "640", "480", true}, {3, "5", "52", "1000", false}};
   for (const auto& step : steps) {
-    observer.ReplaceText(SecondsField(step.n).x, SecondsField(step.n).y, step.seconds);
-    observer.ReplaceText(XField(step.n).x, XField(step.n).y, step.x);
-    observer.ReplaceText(YField(step.n).x, YField(step.n).y, step.y);
-    if (step.right) observer.Click(RightChoice(step.n).x, RightChoice(step.n).y);
+    type(SecondsField(step.n), step.seconds);
+    type(XField(step.n), step.x);
+    type(YField(step.n), step.y);
+    if (step.right) click(RightChoice(step.n).x, RightChoice(step.n).y);
   }
-  observer.Click(kSpecialOptionsX, kSpecialOptionsY);
+  click(kSpecialOptionsX, kSpecialOptionsY);
   const e2e::XWindow options = Wait(observer, "Special Options");
   observer.MoveWindow(main, kMainShotLeft, kMainShotTop);
   // The pointer read-out shows where the pointer rests.
@@ -79,14 +95,14 @@ void Run(const std::string& directory) {
 
   for (const char* language : {"en", "cs"}) {
     if (std::string(language) == "cs") {
-      observer.Click(kCzechX, kCzechY);
+      click(kCzechX, kCzechY);
       Wait(observer, "Hlavní menu");
       observer.WarpPointer(300, 900);
       std::this_thread::sleep_for(700ms);
     }
-    Save(observer, main, directory + "/main-" + language + ".png");
-    Save(observer, clicks, directory + "/clicks-" + language + ".png");
-    Save(observer, options, directory + "/options-" + language + ".png");
+    Save(observer, main, prefix + "main-" + language + ".png");
+    Save(observer, clicks, prefix + "clicks-" + language + ".png");
+    Save(observer, options, prefix + "options-" + language + ".png");
   }
   observer.RequestClose(main);
   program.WaitExit(2000ms);
@@ -95,12 +111,12 @@ void Run(const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR [CLICKCHAIN_EXE]\n", argv[0]);
     return 2;
   }
   try {
-    Run(argv[1]);
+    Run(argv[1], argc == 3 ? argv[2] : "");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "clickchain_screenshots: %s\n", e.what());
     return 1;
