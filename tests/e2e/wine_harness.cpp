@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -89,6 +90,51 @@ ChildProcess WineSession::Start(const std::string& program,
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return ChildProcess(
       {.argv = argv, .environment = Environment(), .working_directory = working_directory});
+}
+
+WindowsRecorder::WindowsRecorder(const WineSession& wine, const std::string& recorder, int x, int y,
+                                 int width, int height)
+    : process_(wine.Start(recorder, {std::to_string(x), std::to_string(y), std::to_string(width),
+                                     std::to_string(height)})) {}
+
+bool WindowsRecorder::WaitReady() {
+  return WaitUntil(
+      [&] {
+        const std::vector<std::string> lines = Lines();
+        return !lines.empty() && lines[0].starts_with("ready ");
+      },
+      30s);
+}
+
+std::vector<WindowsPress> WindowsRecorder::Presses() const {
+  std::vector<WindowsPress> presses;
+  for (const std::string& line : Lines()) {
+    std::istringstream in(line);
+    std::string direction;
+    WindowsPress press;
+    if (in >> press.button >> direction >> press.x >> press.y >> press.ms && direction == "down") {
+      presses.push_back(press);
+    }
+  }
+  return presses;
+}
+
+bool WindowsRecorder::WaitForPresses(size_t count, Milliseconds timeout) {
+  return WaitUntil([&] { return Presses().size() >= count; }, timeout);
+}
+
+// Whole lines only: the last one may still be on its way.
+std::vector<std::string> WindowsRecorder::Lines() const {
+  std::string output = process_.Output();
+  const size_t end = output.rfind('\n');
+  output.resize(end == std::string::npos ? 0 : end + 1);
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace e2e

@@ -3,6 +3,7 @@
 // the session, so one test's programs never meet the next test's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,31 @@ class WineSession {
 
   const XvfbServer& server_;
   std::string prefix_;
+};
+
+// One button message as the recorder logs it.
+struct WindowsPress {
+  std::string button;  // "left" or "right"
+  int x = 0, y = 0;    // on the screen
+  double ms = 0;       // the recorder's performance counter when it read the message
+};
+
+// The tests' own Windows program (tests/windows/recorder.cpp): a window over
+// a part of the screen that logs the button messages reaching it.
+class WindowsRecorder {
+ public:
+  WindowsRecorder(const WineSession& wine, const std::string& recorder, int x, int y, int width,
+                  int height);
+  // Waits until its window is shown; false when it never is.
+  bool WaitReady();
+  // The presses logged so far, releases left out.
+  std::vector<WindowsPress> Presses() const;
+  bool WaitForPresses(size_t count, Milliseconds timeout);
+  std::string Output() const { return process_.Output(); }
+
+ private:
+  std::vector<std::string> Lines() const;
+  ChildProcess process_;
 };
 
 }  // namespace e2e

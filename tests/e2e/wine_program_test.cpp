@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,53 +35,6 @@ std::string ReadFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// One button message as the recorder logs it.
-struct Press {
-  std::string button;  // "left" or "right"
-  int x = 0, y = 0;    // on the screen
-};
-
-// The test's own Windows program: a window over a part of the screen that
-// logs the button messages reaching it.
-class WindowsRecorder {
- public:
-  WindowsRecorder(const e2e::WineSession& wine, int x, int y, int width, int height)
-      : process_(wine.Start(WIN32_RECORDER, {std::to_string(x), std::to_string(y),
-                                             std::to_string(width), std::to_string(height)})) {}
-  bool WaitReady() {
-    return e2e::WaitUntil([&] { return Lines().size() > 0 && Lines()[0] == "ready"; }, 30s);
-  }
-  // The presses logged so far (releases left out).
-  std::vector<Press> Presses() {
-    std::vector<Press> presses;
-    for (const std::string& line : Lines()) {
-      std::istringstream in(line);
-      std::string kind;
-      Press press;
-      if (in >> kind >> press.button >> press.x >> press.y && kind == "down") {
-        presses.push_back(press);
-      }
-    }
-    return presses;
-  }
-  bool WaitForPresses(size_t count, std::chrono::milliseconds timeout) {
-    return e2e::WaitUntil([&] { return Presses().size() >= count; }, timeout);
-  }
-  std::string Output() const { return process_.Output(); }
-
- private:
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(process_.Output());
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-  }
-  e2e::ChildProcess process_;
-};
-
 class WineProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,6 +44,10 @@ class WineProgramTest : public ::testing::Test {
     if (!std::filesystem::exists(CLICKCHAIN_WINDOWS_PROGRAM)) {
       GTEST_SKIP() << "clickchain.exe is not built here: scripts/windows.sh builds it once the "
                       "static Qt for Windows is in the cache (scripts/windows/build_qt.sh)";
+    }
+    if (!std::filesystem::exists(WIN32_RECORDER)) {
+      GTEST_SKIP() << "the Windows recorder is not built here: the test win32_backend_under_wine "
+                      "builds it with the mingw-w64 cross compiler";
     }
     server.emplace();
     wine.emplace(*server);
@@ -138,7 +94,7 @@ class WineProgramTest : public ::testing::Test {
   std::optional<e2e::XvfbServer> server;
   std::optional<e2e::WineSession> wine;
   std::optional<e2e::XObserver> observer;
-  std::optional<WindowsRecorder> recorder;
+  std::optional<e2e::WindowsRecorder> recorder;
   std::optional<e2e::ChildProcess> program;
   std::filesystem::path directory;
   std::optional<e2e::XWindow> clicks, main;
@@ -178,7 +134,7 @@ TEST_F(WineProgramTest, TheWindowsLieAtTheirDesignedPlacesAndSizes) {
 
 TEST_F(WineProgramTest, ARunsPressesReachAWindowsProgramAtTheirPointsUntilStop) {
   // Left of the program's windows, so none of them covers it.
-  recorder.emplace(*wine, 0, 0, 700, 1000);
+  recorder.emplace(*wine, WIN32_RECORDER, 0, 0, 700, 1000);
   ASSERT_TRUE(recorder->WaitReady()) << recorder->Output();
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   Type(SecondsField(1), "1");
@@ -192,7 +148,7 @@ TEST_F(WineProgramTest, ARunsPressesReachAWindowsProgramAtTheirPointsUntilStop) 
   Click({kStartX, kStartY});
 
   ASSERT_TRUE(recorder->WaitForPresses(3, 20s)) << recorder->Output() << program->Output();
-  const std::vector<Press> presses = recorder->Presses();
+  const std::vector<e2e::WindowsPress> presses = recorder->Presses();
   EXPECT_EQ(presses[0].button, "left");
   EXPECT_EQ((std::pair{presses[0].x, presses[0].y}), (std::pair{150, 200}));
   EXPECT_EQ(presses[1].button, "right");
