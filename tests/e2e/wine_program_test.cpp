@@ -167,9 +167,16 @@ TEST_F(WineProgramTest, ARunsPressesReachAWindowsProgramAtTheirPointsUntilStop) 
 TEST_F(WineProgramTest, SaveWritesTheLinuxBytesAndLoadReadsThemBack) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const std::filesystem::path file = directory / "data.txt";
+  // Save is enabled by a timer of the program's after the box is ticked, so
+  // it is clicked until it saves (a save unticks the box again), a click at
+  // a time: Windows sends a timer's message only once no input waits.
   Click(kSaveUnlock);
-  Click(kSave);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return ReadFile(file) == DefaultFile(); }, 10s))
+  ASSERT_TRUE(e2e::WaitUntil(
+      [&] {
+        Click(kSave);
+        return e2e::WaitUntil([&] { return ReadFile(file) == DefaultFile(); }, 300ms);
+      },
+      10s))
       << ReadFile(file).size() << " bytes\n"
       << program->Output();
 
@@ -181,9 +188,14 @@ TEST_F(WineProgramTest, SaveWritesTheLinuxBytesAndLoadReadsThemBack) {
   Click(kLoad);
   // Saved under another name, read only once the program has loaded.
   Type(kFileName, "copy");
-  Click(kSave);
+  Click(kSaveUnlock);
   const std::filesystem::path copy = directory / "copy.txt";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return ReadFile(copy) == czech; }, 10s))
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] {
+        Click(kSave);
+        return e2e::WaitUntil([&] { return ReadFile(copy) == czech; }, 300ms);
+      },
+      10s))
       << ReadFile(copy).substr(0, 40) << "\n"
       << program->Output();
 }
