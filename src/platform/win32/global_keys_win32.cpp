@@ -67,6 +67,8 @@ class Win32GlobalKeys : public GlobalKeys {
         KeyState& state = keys_[size_t(key)];
         state = KeyState{};
         // MOD_NOREPEAT: a held key's repeats are no new hot key messages.
+        // Wine 8 ignores it: there they come as presses, which find the
+        // keys given back by the first press's end of the run.
         state.registered =
             ::RegisterHotKey(thread_->Window(), kStopHotKey, MOD_NOREPEAT, VirtualKeyOf(key));
         if (!state.registered) state.hold = KeyHold::HeldByAnother;
