@@ -1,7 +1,6 @@
 // The step file's line rules over a chunked byte source.
 #include "rtl/line_reader.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace rtl {
@@ -17,8 +16,8 @@ LineReader::LineReader(Source source, size_t chunk, size_t limit)
     : source_(std::move(source)), buffer_(chunk == 0 ? 1 : chunk), limit_(limit) {}
 
 int LineReader::Fill() {
-  const ssize_t got = source_(buffer_.data(), buffer_.size());
-  if (got < 0) return errno != 0 ? errno : EIO;
+  const std::ptrdiff_t got = source_(buffer_.data(), buffer_.size());
+  if (got < 0) return int(-got);
   begin_ = 0;
   end_ = size_t(got);
   if (got == 0) at_end_ = true;

@@ -2,8 +2,6 @@
 // C++ without Qt: nothing in it needs more.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,8 +18,9 @@ namespace rtl {
 // is not asked again.
 class LineReader {
  public:
-  // Fills up to `size` bytes; returns how many, 0 at the end, or -1 with errno set.
-  using Source = std::function<ssize_t(char* buffer, size_t size)>;
+  // Fills up to `size` bytes; returns how many, 0 at the end, or minus the
+  // system's error code (errno, GetLastError()) of a failed read.
+  using Source = std::function<std::ptrdiff_t(char* buffer, size_t size)>;
 
   static constexpr size_t kDefaultChunk = 64 * 1024;
   static constexpr size_t kNoLimit = SIZE_MAX;
@@ -30,14 +29,14 @@ class LineReader {
 
   explicit LineReader(Source source, size_t chunk = kDefaultChunk, size_t limit = kNoLimit);
 
-  // 0 with the next line in `line`, the errno of a failed read, or
+  // 0 with the next line in `line`, the error code of a failed read, or
   // kLimitPassed; after a failure the reader stays at it, with `line`
   // unspecified. The source is asked for no more than the limit and one
   // chunk, so an endless input ends too.
   int ReadLine(std::string& line);
 
  private:
-  // 0, or the errno of a failed read.
+  // 0, or the error code of a failed read.
   int Fill();
 
   Source source_;

@@ -61,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   size_t pos = 0;
   int calls_after_end = -1;
   rtl::LineReader reader(
-      [&](char* buffer, size_t room) -> ssize_t {
+      [&](char* buffer, size_t room) -> std::ptrdiff_t {
         if (calls_after_end >= 0) ++calls_after_end;
         const size_t n = std::min(room, data.size() - pos);
         std::memcpy(buffer, data.data() + pos, n);
         pos += n;
         if (n == 0 && calls_after_end < 0) calls_after_end = 0;
-        return ssize_t(n);
+        return std::ptrdiff_t(n);
       },
       chunk, limit);
 

@@ -35,6 +35,7 @@
 #include "forms_fixture.h"
 #include "platform/recording/recording.h"
 #include "rtl/code_page.h"
+#include "rtl/posix/file_calls.h"
 #include "rtl/text_file.h"
 #include "toolkit/application.h"
 

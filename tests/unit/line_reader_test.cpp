@@ -19,7 +19,7 @@ LineReader::Source FromString(std::string data, int* calls = nullptr) {
     const size_t n = std::min(size, data.size() - pos);
     std::memcpy(buffer, data.data() + pos, n);
     pos += n;
-    return ssize_t(n);
+    return std::ptrdiff_t(n);
   };
 }
 
@@ -79,13 +79,12 @@ TEST(LineReaderTest, SourceIsNotAskedAgainAfterTheEnd) {
 TEST(LineReaderTest, FailedReadGivesItsErrorAfterTheLinesBeforeIt) {
   int calls = 0;
   LineReader reader(
-      [&](char* buffer, size_t) -> ssize_t {
+      [&](char* buffer, size_t) -> std::ptrdiff_t {
         if (++calls == 1) {
           std::memcpy(buffer, "a\nbc", 4);
           return 4;
         }
-        errno = EIO;
-        return -1;
+        return -EIO;
       },
       4);
   std::string line;
@@ -143,7 +142,7 @@ TEST(LineReaderTest, AnEndlessInputStopsAtTheLimit) {
       [&](char* buffer, size_t size) {
         std::memset(buffer, 0, size);
         asked += size;
-        return ssize_t(size);
+        return std::ptrdiff_t(size);
       },
       4096, 100'000);
   std::string line;

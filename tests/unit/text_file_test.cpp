@@ -5,6 +5,8 @@
 // produce on demand (made through the FileCalls seam).
 #include "rtl/text_file.h"
 
+#include "rtl/posix/file_calls.h"
+
 #include <endian.h>
 #include <fcntl.h>
 #include <grp.h>

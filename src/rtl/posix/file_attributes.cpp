@@ -1,5 +1,5 @@
 // Extended attributes carried over to a replacing file; see file_attributes.h.
-#include "rtl/file_attributes.h"
+#include "rtl/posix/file_attributes.h"
 
 #include <sys/xattr.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "rtl/text_file.h"
+#include "rtl/posix/file_calls.h"
 
 namespace rtl {
 namespace {
