@@ -1,11 +1,12 @@
 // Windows-1250 in both directions: every byte survives a round trip, the
-// table agrees with the system's converter, and what the code page cannot
-// hold is written, and shown, as "?".
+// table agrees with the system's converter (ICU) both ways, and what the
+// code page cannot hold is written, and shown, as "?".
 #include "rtl/code_page.h"
 
 #include <gtest/gtest.h>
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace rtl {
 namespace {
@@ -30,6 +31,27 @@ TEST(CodePageTest, AgreesWithTheSystemConverterOnEveryByte) {
     const QByteArray byte(1, char(b));
     EXPECT_EQ(AnsiToString(byte), system.decode(byte)) << "byte " << b;
   }
+}
+
+// The table stands in for the system's converter where Qt has none (a Qt
+// without ICU, as on Windows): every character of the BMP gets the byte ICU
+// gives it, and "?" where ICU has no byte for it.
+TEST(CodePageTest, AgreesWithTheSystemConverterOnEveryCharacter) {
+  ASSERT_TRUE(QStringEncoder("windows-1250").isValid());
+  int held = 0;
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates: see below
+    const QString text{QChar(char16_t(c))};
+    QStringEncoder system("windows-1250");
+    const QByteArray expected = system.encode(text);
+    if (system.hasError()) {
+      EXPECT_EQ(StringToAnsi(text), "?") << "U+" << std::hex << uint32_t(c);
+    } else {
+      ++held;
+      EXPECT_EQ(StringToAnsi(text), expected) << "U+" << std::hex << uint32_t(c);
+    }
+  }
+  EXPECT_EQ(held, 256);
 }
 
 TEST(CodePageTest, CzechLettersAreTheirWindows1250Bytes) {
