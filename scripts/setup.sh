@@ -66,7 +66,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   # CI cross-compiles the Win32 back end to keep it building before its Qt port.
   g++-mingw-w64-x86-64
-  # The Win32 back end's tests run it under Wine on a private Xvfb.
+  # The Windows tests run the Win32 back end and rtl's Win32 file layer
+  # under Wine on a private Xvfb.
   wine64
   # cpack -G DEB finds the package's library dependencies with dpkg-shlibdeps,
   # after picking the ELF files out with file(1).

@@ -11,6 +11,10 @@
 namespace rtl {
 namespace {
 
+// Debian's Qt converts through ICU; the Windows build's Qt has no ICU, and
+// the table is all it has.
+constexpr char kNoSystemConverter[] = "this Qt has no Windows-1250 converter (built without ICU)";
+
 QByteArray AllBytes() {
   QByteArray bytes;
   for (int b = 0; b < 256; ++b) bytes.append(char(b));
@@ -26,7 +30,7 @@ TEST(CodePageTest, EveryByteRoundTrips) {
 
 TEST(CodePageTest, AgreesWithTheSystemConverterOnEveryByte) {
   QStringDecoder system("windows-1250");
-  ASSERT_TRUE(system.isValid());
+  if (!system.isValid()) GTEST_SKIP() << kNoSystemConverter;
   for (int b = 0; b < 256; ++b) {
     const QByteArray byte(1, char(b));
     EXPECT_EQ(AnsiToString(byte), system.decode(byte)) << "byte " << b;
@@ -37,7 +41,7 @@ TEST(CodePageTest, AgreesWithTheSystemConverterOnEveryByte) {
 // without ICU, as on Windows): every character of the BMP gets the byte ICU
 // gives it, and "?" where ICU has no byte for it.
 TEST(CodePageTest, AgreesWithTheSystemConverterOnEveryCharacter) {
-  ASSERT_TRUE(QStringEncoder("windows-1250").isValid());
+  if (!QStringEncoder("windows-1250").isValid()) GTEST_SKIP() << kNoSystemConverter;
   int held = 0;
   for (char32_t c = 0; c <= 0xFFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;  // surrogates: see below
