@@ -66,6 +66,9 @@ packages=(
   clang-14 libclang-rt-14-dev
   # CI cross-compiles the Win32 back end to keep it building before its Qt port.
   g++-mingw-w64-x86-64
+  # scripts/windows.sh builds the static Qt for Windows and clickchain.exe
+  # with Ninja, as Qt's own cross build expects.
+  ninja-build
   # The Windows tests run the Win32 back end and rtl's Win32 file layer
   # under Wine on a private Xvfb.
   wine64
