@@ -11,11 +11,11 @@ void CreateForms();
 // Destroys the three windows (tests make them afresh for every case).
 void DestroyForms();
 
-// F8 stops a run and F7 takes the pointer's point into the table, from
-// anywhere on the desktop, while the returned object lives; null when the
-// desktop gives no such keys or CLICKCHAIN_NO_GLOBAL_KEYS is set (to
-// measure the program without them). Needs the application; the keys act
-// once the windows exist.
+// F8 stops a run from anywhere on the desktop while the returned object
+// lives (toolkit::HearGlobalKeys: the desktop's keys open once the event
+// loop runs, or at the first Start); null when CLICKCHAIN_NO_GLOBAL_KEYS is
+// set (to measure the program without them). Needs the application; the
+// keys act once the windows exist.
 std::unique_ptr<QObject> ListenToGlobalKeys();
 
 // The whole program: returns its exit status.

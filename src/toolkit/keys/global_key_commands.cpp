@@ -2,8 +2,10 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,25 +20,27 @@ KeyHearing* the_hearing = nullptr;
 
 class KeyHearing : public QObject {
  public:
-  KeyHearing(std::unique_ptr<platform::GlobalKeys> keys,
-             std::function<void(platform::GlobalKey)> on_press)
-      : keys_(std::move(keys)),
-        on_press_(std::move(on_press)),
-        notifier_(keys_->FileDescriptor(), QSocketNotifier::Read) {
-    // Only our own keys' commands are the program's activity, and they note
-    // it themselves.
-    IgnoreEventsTo(&notifier_);
-    QObject::connect(&notifier_, &QSocketNotifier::activated, this, [this] { Hear(); });
+  explicit KeyHearing(std::function<void(platform::GlobalKey)> on_press)
+      : on_press_(std::move(on_press)) {
+    // Opened once the event loop runs, after the windows are shown: nothing
+    // is taken before a run, and opening costs the desktop's connection and
+    // its round trips. A zero timer, as its tick is no activity to the
+    // program-state pollers.
+    open_soon_.setSingleShot(true);
+    QObject::connect(&open_soon_, &QTimer::timeout, this, [this] { Open(); });
+    open_soon_.start(0);
     the_hearing = this;
   }
   ~KeyHearing() override {
-    keys_->GiveBack();
-    StopIgnoringEventsTo(&notifier_);
+    if (keys_) keys_->GiveBack();
+    if (notifier_) StopIgnoringEventsTo(notifier_.get());
     if (the_hearing == this) the_hearing = nullptr;
   }
 
   void Hold(bool hold) {
-    if (hold == held_) return;
+    // A run started before the event loop came round still gets its keys.
+    if (hold) Open();
+    if (hold == held_ || !keys_) return;
     held_ = hold;
     if (!hold) {
       keys_->GiveBack();
@@ -60,9 +64,29 @@ class KeyHearing : public QObject {
   }
   bool Held() const { return held_; }
 
-  platform::KeyHold HoldOf(platform::GlobalKey key) const { return keys_->Hold(key); }
+  std::optional<platform::KeyHold> HoldOf(platform::GlobalKey key) const {
+    if (!keys_) return std::nullopt;
+    return keys_->Hold(key);
+  }
 
  private:
+  void Open() {
+    if (opened_) return;
+    opened_ = true;
+    open_soon_.stop();
+    std::string why_not;
+    keys_ = platform::OpenGlobalKeys(&why_not);
+    if (!keys_) {
+      std::fprintf(stderr, "clickchain: F8 is not heard: %s\n", why_not.c_str());
+      return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(keys_->FileDescriptor(), QSocketNotifier::Read);
+    // Only our own keys' commands are the program's activity, and they note
+    // it themselves.
+    IgnoreEventsTo(notifier_.get());
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { Hear(); });
+  }
+
   void Hear() {
     std::vector<platform::GlobalKey> presses;
     keys_->ReadPresses(&presses);
@@ -74,22 +98,18 @@ class KeyHearing : public QObject {
     }
   }
 
-  std::unique_ptr<platform::GlobalKeys> keys_;
   std::function<void(platform::GlobalKey)> on_press_;
-  QSocketNotifier notifier_;
+  QTimer open_soon_;
+  bool opened_ = false;
+  std::unique_ptr<platform::GlobalKeys> keys_;
+  std::unique_ptr<QSocketNotifier> notifier_;
   bool held_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<QObject> HearGlobalKeys(std::function<void(platform::GlobalKey)> on_press) {
-  std::string why_not;
-  std::unique_ptr<platform::GlobalKeys> keys = platform::OpenGlobalKeys(&why_not);
-  if (!keys) {
-    std::fprintf(stderr, "clickchain: F8 is not heard: %s\n", why_not.c_str());
-    return nullptr;
-  }
-  return std::make_unique<KeyHearing>(std::move(keys), std::move(on_press));
+  return std::make_unique<KeyHearing>(std::move(on_press));
 }
 
 void HoldGlobalKeys(bool hold) {

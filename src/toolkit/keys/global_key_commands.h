@@ -12,11 +12,12 @@ class QObject;
 
 namespace toolkit {
 
-// Opens the keys for as long as the returned object lives, without taking
+// Hears the keys for as long as the returned object lives, without taking
 // any: while HoldGlobalKeys(true) is in force, runs on_press once for each
-// press, as a user's command (what it throws goes to the error box). Says
-// once on standard error why no key is heard; null then. Needs a running
-// application.
+// press, as a user's command (what it throws goes to the error box). The
+// desktop's keys are opened once the event loop runs, or at the first
+// HoldGlobalKeys(true) if that comes sooner; says once on standard error
+// then why no key is heard. Needs the application.
 std::unique_ptr<QObject> HearGlobalKeys(std::function<void(platform::GlobalKey)> on_press);
 
 // Takes the keys from other programs (true) or gives them back (false);
