@@ -42,9 +42,8 @@ void TakePoint() {
 // the format, QImageReader first loads every image-format plugin installed
 // (GIF, ICO, JPEG with libjpeg, ...) to ask each whether it reads the file.
 QIcon ProgramIcon() {
-  QImageReader reader(QStringLiteral(":/icons/clickchain.png"), "png");
+  QImageReader reader(QStringLiteral(":/icons/clickchain_128.png"), "png");
   reader.setAutoDetectImageFormat(false);
-  reader.setScaledSize(QSize(128, 128));
   return QIcon(QPixmap::fromImage(reader.read()));
 }
 
