@@ -109,9 +109,13 @@ InstanceClaim ClaimInstance() {
   const std::string where = EscapeControlBytes(DisplayString(d));
   // Named after the screen, as the window manager's WM_S<n> selection is.
   const std::string selection_name = "_CLICKCHAIN_INSTANCE_S" + std::to_string(DefaultScreen(d));
-  const Atoms atoms{XInternAtom(d, selection_name.c_str(), False),
-                    XInternAtom(d, "_CLICKCHAIN_SHOW_WINDOWS", False),
-                    XInternAtom(d, "_CLICKCHAIN_WINDOWS_SHOWN", False)};
+  // One round trip for the three: each is a wait for the server at start.
+  char* names[] = {const_cast<char*>(selection_name.c_str()),
+                   const_cast<char*>("_CLICKCHAIN_SHOW_WINDOWS"),
+                   const_cast<char*>("_CLICKCHAIN_WINDOWS_SHOWN")};
+  Atom interned[3] = {};
+  XInternAtoms(d, names, 3, False, interned);
+  const Atoms atoms{interned[0], interned[1], interned[2]};
   XSetWindowAttributes attributes{};
   const Window window = XCreateWindow(d, DefaultRootWindow(d), -1, -1, 1, 1, 0, CopyFromParent,
                                       InputOnly, CopyFromParent, 0, &attributes);
