@@ -69,9 +69,8 @@ class RawEvents {
     XIEventMask masks[] = {{XIAllMasterDevices, int(sizeof raw_bits), raw_bits},
                            {XIAllDevices, int(sizeof hierarchy_bits), hierarchy_bits}};
     XISelectEvents(display.get(), DefaultRootWindow(display.get()), masks, 2);
-    const Atom xtest_device = XInternAtom(display.get(), "XTEST Device", False);
     XFlush(display.get());
-    return std::unique_ptr<RawEvents>(new RawEvents(std::move(display), opcode, xtest_device));
+    return std::unique_ptr<RawEvents>(new RawEvents(std::move(display), opcode));
   }
 
   int FileDescriptor() const { return ConnectionNumber(display_.get()); }
@@ -102,8 +101,8 @@ class RawEvents {
   }
 
  private:
-  RawEvents(DisplayPtr display, int xi_opcode, Atom xtest_device)
-      : display_(std::move(display)), xi_opcode_(xi_opcode), xtest_device_(xtest_device) {}
+  RawEvents(DisplayPtr display, int xi_opcode)
+      : display_(std::move(display)), xi_opcode_(xi_opcode) {}
 
   // XTest's input comes from slave devices that the server makes for it,
   // one pair per master. They are told apart by the "XTEST Device" property
@@ -114,6 +113,9 @@ class RawEvents {
   bool IsPhysical(int device) {
     const auto known = physical_.find(device);
     if (known != physical_.end()) return known->second;
+    // Asked with the first device's question, not at the start, where each
+    // round trip holds up the windows.
+    if (xtest_device_ == None) xtest_device_ = XInternAtom(display_.get(), "XTEST Device", False);
     int count = 0;
     // A device unplugged since its event answers with an error, and no
     // list: it was a machine's device, as XTest's devices are never
@@ -130,7 +132,7 @@ class RawEvents {
 
   DisplayPtr display_;
   int xi_opcode_;
-  Atom xtest_device_;
+  Atom xtest_device_ = None;
   std::map<int, bool> physical_;
 };
 
@@ -153,20 +155,22 @@ class PointerCheck {
       *why_not = "cannot open the X display for looks at the pointer";
       return nullptr;
     }
-    const std::optional<xcb_sync_counter_t> clock = ServerClock(connection.get());
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // Where the pointer is now, so that the first look already tells of a
+    // warp made before it. Asked before the server's clock is looked for,
+    // and the answers read after: the requests go out together, and the
+    // start waits for the server once rather than at each.
+    const xcb_query_pointer_cookie_t now_asked = xcb_query_pointer(c, root);
+    const std::optional<xcb_sync_counter_t> clock = ServerClock(c);
+    ReplyPtr<xcb_query_pointer_reply_t> now(xcb_query_pointer_reply(c, now_asked, nullptr),
+                                            &std::free);
     if (!clock) {
       *why_not = "the X server has no SYNC SERVERTIME counter";
       return nullptr;
     }
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
     auto check = std::unique_ptr<PointerCheck>(
         new PointerCheck(std::move(connection), *clock, root, period_ms));
-    // Where the pointer is now, so that the first look already tells of a
-    // warp made before it.
-    ReplyPtr<xcb_query_pointer_reply_t> now(
-        xcb_query_pointer_reply(check->connection_.get(),
-                                xcb_query_pointer(check->connection_.get(), root), nullptr),
-        &std::free);
     if (now) check->last_ = TPoint{now->root_x, now->root_y};
     check->Arm();
     return check;
@@ -201,15 +205,18 @@ class PointerCheck {
       : connection_(std::move(connection)), clock_(clock), root_(root), period_ms_(period_ms) {}
 
   static std::optional<xcb_sync_counter_t> ServerClock(xcb_connection_t* connection) {
+    // The version and the list go out together; without SYNC there is no
+    // answer to either.
+    const xcb_query_extension_reply_t* sync = xcb_get_extension_data(connection, &xcb_sync_id);
+    if (sync == nullptr || !sync->present) return std::nullopt;
+    const xcb_sync_initialize_cookie_t version_asked = xcb_sync_initialize(connection, 3, 1);
+    const xcb_sync_list_system_counters_cookie_t list_asked =
+        xcb_sync_list_system_counters(connection);
     ReplyPtr<xcb_sync_initialize_reply_t> version(
-        xcb_sync_initialize_reply(connection, xcb_sync_initialize(connection, 3, 1), nullptr),
-        &std::free);
-    if (!version) return std::nullopt;
+        xcb_sync_initialize_reply(connection, version_asked, nullptr), &std::free);
     ReplyPtr<xcb_sync_list_system_counters_reply_t> list(
-        xcb_sync_list_system_counters_reply(connection, xcb_sync_list_system_counters(connection),
-                                            nullptr),
-        &std::free);
-    if (!list) return std::nullopt;
+        xcb_sync_list_system_counters_reply(connection, list_asked, nullptr), &std::free);
+    if (!version || !list) return std::nullopt;
     // Walked by hand: on the wire an entry is 14 bytes before its name,
     // padded to 4 bytes in all, while XCB's struct and its name() and
     // next() count 16 (libxcb 1.15), which shifts names and strides.
