@@ -9,8 +9,8 @@
 
 #include "toolkit/application.h"
 #include "toolkit/desktop/close_request.h"
-#include "toolkit/form.h"
 #include "toolkit/desktop/x11/qt_xcb.h"
+#include "toolkit/form.h"
 
 namespace toolkit {
 
@@ -19,10 +19,8 @@ namespace {
 class CloseRequestFilter : public QAbstractNativeEventFilter {
  public:
   explicit CloseRequestFilter(xcb_connection_t* connection)
-      : protocols_(InternAtom(connection, "WM_PROTOCOLS")),
-        delete_window_(InternAtom(connection, "WM_DELETE_WINDOW")) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
+      : CloseRequestFilter(InternAtoms(
+            connection, std::array<const char*, 2>{"WM_PROTOCOLS", "WM_DELETE_WINDOW"})) {}
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
@@ -48,6 +46,11 @@ class CloseRequestFilter : public QAbstractNativeEventFilter {
   }
 
  private:
+  explicit CloseRequestFilter(const std::array<xcb_atom_t, 2>& atoms)
+      : protocols_(atoms[0]), delete_window_(atoms[1]) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+
   const xcb_atom_t protocols_;
   const xcb_atom_t delete_window_;
 };

@@ -23,9 +23,8 @@ namespace toolkit {
 
 namespace {
 
-xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
-  xcb_query_tree_reply_t* tree =
-      xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+xcb_window_t RootAnswered(xcb_connection_t* connection, xcb_query_tree_cookie_t asked) {
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, asked, nullptr);
   const xcb_window_t root = tree != nullptr ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
   std::free(tree);
   return root;
@@ -75,12 +74,17 @@ class OuterSizeKeeper : public QObject, public QAbstractNativeEventFilter {
         window_(window),
         outer_(outer),
         connection_(connection),
-        extents_atom_(InternAtom(connection, "_NET_FRAME_EXTENTS")),
-        states_{InternAtom(connection, "_NET_WM_STATE"),
-                InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_VERT"),
-                InternAtom(connection, "_NET_WM_STATE_MAXIMIZED_HORZ"),
-                InternAtom(connection, "_NET_WM_STATE_FULLSCREEN")},
         id_(xcb_window_t(window->winId())) {
+    // Asked together: the start waits for the server once, not seven times.
+    const xcb_query_tree_cookie_t tree_asked = xcb_query_tree(connection, id_);
+    const auto atoms = InternAtoms(
+        connection,
+        std::array<const char*, 6>{"_NET_FRAME_EXTENTS", "_NET_WM_STATE",
+                                   "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                   "_NET_WM_STATE_FULLSCREEN", "_NET_REQUEST_FRAME_EXTENTS"});
+    const xcb_window_t root = RootAnswered(connection, tree_asked);
+    extents_atom_ = atoms[0];
+    states_ = {atoms[1], atoms[2], atoms[3], atoms[4]};
     QCoreApplication::instance()->installNativeEventFilter(this);
     window->installEventFilter(this);
     // A window manager that takes the request sets the extents before the
@@ -89,8 +93,8 @@ class OuterSizeKeeper : public QObject, public QAbstractNativeEventFilter {
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = id_;
-    request.type = InternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(connection_, 0, RootOf(connection_, id_),
+    request.type = atoms[5];
+    xcb_send_event(connection_, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&request));
     xcb_flush(connection_);
@@ -142,9 +146,9 @@ class OuterSizeKeeper : public QObject, public QAbstractNativeEventFilter {
   QWidget* window_;
   const QSize outer_;
   xcb_connection_t* connection_;
-  const xcb_atom_t extents_atom_;
-  const std::array<xcb_atom_t, 4> states_;  // _NET_WM_STATE, then the maximised ones
   const xcb_window_t id_;
+  xcb_atom_t extents_atom_ = XCB_ATOM_NONE;
+  std::array<xcb_atom_t, 4> states_{};  // _NET_WM_STATE, then the maximised ones
   std::optional<QMargins> applied_;
 };
 
