@@ -22,24 +22,28 @@ namespace {
 const char kTabOrderProperty[] = "clickchainTabOrder";
 
 void CollectFocusChain(QWidget* parent, std::vector<QWidget*>* chain) {
-  std::vector<QWidget*> children;
+  struct Child {
+    QWidget* widget;
+    std::optional<int> order;
+  };
+  // Each order read once: a form's 370 controls are sorted box by box.
+  std::vector<Child> children;
   for (QObject* object : parent->children()) {
-    if (auto* widget = qobject_cast<QWidget*>(object); widget && !widget->isWindow()) {
-      children.push_back(widget);
-    }
+    if (!object->isWidgetType()) continue;
+    auto* widget = static_cast<QWidget*>(object);
+    if (!widget->isWindow()) children.push_back({widget, TabOrderOf(widget)});
   }
   // Controls without a tab order (inner containers such as a scroll area's
   // viewport) keep their creation order after the ordered ones.
-  std::stable_sort(children.begin(), children.end(), [](QWidget* a, QWidget* b) {
-    const auto order_a = TabOrderOf(a), order_b = TabOrderOf(b);
-    if (order_a && order_b) return *order_a < *order_b;
-    return order_a.has_value() && !order_b.has_value();
+  std::stable_sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
+    if (a.order && b.order) return *a.order < *b.order;
+    return a.order.has_value() && !b.order.has_value();
   });
-  for (QWidget* child : children) {
+  for (const Child& child : children) {
     // Radio buttons that are no tab stop now keep their place for when
     // they are checked.
-    if (TabOrderOf(child) && child->focusPolicy() != Qt::NoFocus) chain->push_back(child);
-    CollectFocusChain(child, chain);
+    if (child.order && child.widget->focusPolicy() != Qt::NoFocus) chain->push_back(child.widget);
+    CollectFocusChain(child.widget, chain);
   }
 }
 
