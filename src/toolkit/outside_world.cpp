@@ -155,6 +155,10 @@ bool ListenForSampler(TTimer* sampler) {
   return OutsideWorldHeard();
 }
 
+void ListenAhead() {
+  platform::OpenInputListenerAhead({.pointer_check_ms = LookInterval()});
+}
+
 void StopListeningFor(TTimer* sampler) {
   Hearing& hearing = TheHearing();
   auto& samplers = hearing.samplers;
