@@ -24,21 +24,13 @@ namespace platform {
 namespace {
 
 using x11::DisplayPtr;
-
-// xcb_disconnect only shuts the socket: it does not wait, as XCloseDisplay
-// would, for a request the server is still holding back.
-struct XcbCloser {
-  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using XcbPtr = std::unique_ptr<xcb_connection_t, XcbCloser>;
+using x11::ReplyPtr;
+using x11::XcbPtr;
 
 // Xlib's default handler ends the program on any error.
 int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) {
   return 0;
 }
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 // Raw events, selected for the master devices only: one event per motion
 // or press, which still names the slave device that made it.
