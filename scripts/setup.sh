@@ -16,8 +16,9 @@ packages=(
   # See-through windows are shaped in device pixels on Qt's own connection.
   libxcb-shape0-dev
   # The portal route places KDE's streams, which carry no position, on
-  # XWayland's RandR monitors.
-  libxrandr-dev
+  # XWayland's RandR monitors (through XCB, whose RandR library Qt's X11
+  # plugin loads anyway).
+  libxcb-randr0-dev
   # Wayland compositors of the wlroots family take the clicks through their
   # virtual pointer: the client library, wayland-scanner for the protocol
   # code, and the logical output layout's description.
