@@ -326,6 +326,8 @@ std::optional<Ahead>& TheAhead() {
 void OpenInputListenerAhead(const InputListenerOptions& options) {
   std::optional<Ahead>& ahead = TheAhead();
   if (ahead) return;
+  // As for the pointer's display (x_connection.cpp): Xlib's locks first.
+  XInitThreads();
   ahead.emplace(
       Ahead{options, std::async(std::launch::async, [options] { return Open(options); })});
 }

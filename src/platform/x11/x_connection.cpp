@@ -112,6 +112,10 @@ bool ConnectDisplay(std::string* error) {
   }
   connection.has_xtest = ServerHasXTest(check.get());
   connection.checked = true;
+  // Xlib's own locks, before a second thread makes its first call: libX11
+  // 1.8 takes them at load, an older one only when asked, and Qt asks
+  // later, while this thread may already be in XOpenDisplay.
+  XInitThreads();
   connection.opening = std::async(std::launch::async, [] { return XOpenDisplay(nullptr); });
   return true;
 }
