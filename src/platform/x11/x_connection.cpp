@@ -27,7 +27,9 @@ struct Connection {
   bool tried = false;
   // The Display opening beside the start: Xlib's connection takes three
   // times as long as XCB's to open, and is not needed before the windows.
-  std::future<Display*> opening;
+  // Owned from the start, so a program that ends before its first use
+  // (a refused input route) still closes it.
+  std::future<std::unique_ptr<Display, DisplayCloser>> opening;
 };
 
 Connection& TheConnection() {
@@ -116,14 +118,16 @@ bool ConnectDisplay(std::string* error) {
   // 1.8 takes them at load, an older one only when asked, and Qt asks
   // later, while this thread may already be in XOpenDisplay.
   XInitThreads();
-  connection.opening = std::async(std::launch::async, [] { return XOpenDisplay(nullptr); });
+  connection.opening = std::async(std::launch::async, [] {
+    return std::unique_ptr<Display, DisplayCloser>(XOpenDisplay(nullptr));
+  });
   return true;
 }
 
 Display* UseDisplay() {
   Connection& connection = TheConnection();
   if (connection.opening.valid()) {
-    connection.display.reset(connection.opening.get());
+    connection.display = connection.opening.get();
     if (!connection.display) std::fprintf(stderr, "clickchain: %s\n", NoDisplay().c_str());
   }
   if (!connection.display && !connection.tried) {
