@@ -23,7 +23,6 @@
 #include "toolkit/desktop/qt_platform.h"
 #include "toolkit/keys/global_key_commands.h"
 #include "toolkit/keys/own_window_keys.h"
-#include "toolkit/outside_world.h"
 #include "toolkit/see_through/look.h"
 #include "toolkit/windows/bring_forward.h"
 #include "toolkit/windows/show_requests.h"
@@ -121,8 +120,6 @@ int RunProgram(int argc, char** argv) {
     std::fprintf(stderr, "clickchain: runs without the one-instance lock: %s\n",
                  claim.message.c_str());
   }
-  // The read-out's listener opens beside Qt's start, which takes longer.
-  toolkit::ListenAhead();
   toolkit::ChooseQtPlatform();
   QApplication app(argc, argv);
   // After Qt has opened its connection, which takes the same process-wide

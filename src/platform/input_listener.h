@@ -70,10 +70,4 @@ class InputListener {
 std::unique_ptr<InputListener> OpenInputListener(const InputListenerOptions& options,
                                                  std::string* why_not);
 
-// Starts opening the listener ahead of the first OpenInputListener with the
-// same options, which then takes it as it stands, where the desktop lets it
-// open on a thread of its own (X11; the other back ends open at that call):
-// for a start that has other work to do meanwhile. Once.
-void OpenInputListenerAhead(const InputListenerOptions& options);
-
 }  // namespace platform

@@ -155,10 +155,6 @@ bool ListenForSampler(TTimer* sampler) {
   return OutsideWorldHeard();
 }
 
-void ListenAhead() {
-  platform::OpenInputListenerAhead({.pointer_check_ms = LookInterval()});
-}
-
 void StopListeningFor(TTimer* sampler) {
   Hearing& hearing = TheHearing();
   auto& samplers = hearing.samplers;

@@ -19,10 +19,6 @@ class TTimer;
 // The listener opens with the first sampler and closes with the last one.
 // Returns whether it is open: without it samplers keep polling.
 bool ListenForSampler(TTimer* sampler);
-// Has the desktop open the listener ahead of the first sampler, where it can
-// do so beside the caller (platform::OpenInputListenerAhead): for the
-// program's start, before Qt's own, which takes longer.
-void ListenAhead();
 void StopListeningFor(TTimer* sampler);
 bool OutsideWorldHeard();
 

@@ -100,8 +100,4 @@ std::unique_ptr<InputListener> OpenInputListener(const InputListenerOptions& opt
   return std::make_unique<recording::RecordingListener>();
 }
 
-// The recording desktop's listener opens at OpenInputListener, where the
-// test expects it.
-void OpenInputListenerAhead(const InputListenerOptions& /*options*/) {}
-
 }  // namespace platform

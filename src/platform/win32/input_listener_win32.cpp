@@ -170,6 +170,4 @@ std::unique_ptr<InputListener> OpenInputListener(const InputListenerOptions& opt
   return listener;
 }
 
-void OpenInputListenerAhead(const InputListenerOptions& /*options*/) {}
-
 }  // namespace platform

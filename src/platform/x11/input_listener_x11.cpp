@@ -12,10 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <map>
 #include <optional>
-#include <string>
 
 #include "platform/input_listener.h"
 #include "platform/x11/x_resources.h"
@@ -291,57 +289,21 @@ class X11InputListener : public InputListener {
   std::unique_ptr<PointerCheck> check_;
 };
 
-struct Opened {
-  std::unique_ptr<InputListener> listener;
-  std::string why_not;
-};
-
-Opened Open(const InputListenerOptions& options) {
-  Opened opened;
-  std::unique_ptr<RawEvents> raw = RawEvents::Open(&opened.why_not);
-  std::unique_ptr<PointerCheck> check;
-  if (raw && options.pointer_check_ms > 0)
-    check = PointerCheck::Open(options.pointer_check_ms, &opened.why_not);
-  if (!raw || (options.pointer_check_ms > 0 && !check)) return opened;
-  opened.why_not.clear();
-  opened.listener = std::make_unique<X11InputListener>(std::move(raw), std::move(check));
-  return opened;
-}
-
-// A listener opened ahead, on a thread of its own: its two connections and
-// their round trips are waits for the server, which go on meanwhile. The
-// connections are the listener's alone, and it is handed over whole.
-struct Ahead {
-  InputListenerOptions options;
-  std::future<Opened> opening;
-};
-
-std::optional<Ahead>& TheAhead() {
-  static std::optional<Ahead> ahead;
-  return ahead;
-}
-
 }  // namespace
-
-void OpenInputListenerAhead(const InputListenerOptions& options) {
-  std::optional<Ahead>& ahead = TheAhead();
-  if (ahead) return;
-  // As for the pointer's display (x_connection.cpp): Xlib's locks first.
-  XInitThreads();
-  ahead.emplace(
-      Ahead{options, std::async(std::launch::async, [options] { return Open(options); })});
-}
 
 std::unique_ptr<InputListener> OpenInputListener(const InputListenerOptions& options,
                                                  std::string* why_not) {
-  std::optional<Ahead>& ahead = TheAhead();
-  Opened opened = ahead && ahead->options.pointer_check_ms == options.pointer_check_ms
-                      ? ahead->opening.get()
-                      : Open(options);
-  // One opened with other options is closed (once it is open).
-  ahead.reset();
-  if (why_not != nullptr) *why_not = opened.why_not;
-  return std::move(opened.listener);
+  std::string reason;
+  std::unique_ptr<RawEvents> raw = RawEvents::Open(&reason);
+  std::unique_ptr<PointerCheck> check;
+  if (raw && options.pointer_check_ms > 0)
+    check = PointerCheck::Open(options.pointer_check_ms, &reason);
+  if (!raw || (options.pointer_check_ms > 0 && !check)) {
+    if (why_not != nullptr) *why_not = reason;
+    return nullptr;
+  }
+  if (why_not != nullptr) why_not->clear();
+  return std::make_unique<X11InputListener>(std::move(raw), std::move(check));
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// One Display connection for the pointer and button services, opened once
+// One Display connection for the pointer and button services, opened lazily
 // so that a missing server costs one attempt and one log line, not one per
 // pointer poll.
 #include "platform/x11/x_connection.h"
@@ -9,7 +9,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <future>
 #include <memory>
 
 #include "platform/escaped_text.h"
@@ -22,14 +21,7 @@ namespace {
 struct Connection {
   std::unique_ptr<Display, DisplayCloser> display;
   bool has_xtest = false;
-  // The display was found, and XTEST looked for, by ConnectDisplay.
-  bool checked = false;
   bool tried = false;
-  // The Display opening beside the start: Xlib's connection takes three
-  // times as long as XCB's to open, and is not needed before the windows.
-  // Owned from the start, so a program that ends before its first use
-  // (a refused input route) still closes it.
-  std::future<std::unique_ptr<Display, DisplayCloser>> opening;
 };
 
 Connection& TheConnection() {
@@ -82,64 +74,38 @@ std::string DisplayName() {
   return name != nullptr ? EscapeControlBytes(name) : "";
 }
 
-std::string NoDisplay() {
-  const std::string name = DisplayName();
-  std::string error = name.empty() ? "Cannot open an X display: DISPLAY is not set."
-                                   : "Cannot open X display '" + name + "' (named by DISPLAY).";
-  // The windows are X windows on a Wayland session too.
-  if (routes::ThisSession().wayland_session) error += " This Wayland session offers no XWayland.";
-  return error;
-}
-
-bool ServerHasXTest(xcb_connection_t* connection) {
-  const char name[] = "XTEST";
-  const ReplyPtr<xcb_query_extension_reply_t> reply(
-      xcb_query_extension_reply(
-          connection, xcb_query_extension(connection, uint16_t(sizeof name - 1), name), nullptr),
-      &std::free);
-  return reply && reply->present;
-}
-
 }  // namespace
 
 // A missing XTEST is noted, not an error, since only the X11 route needs it.
 bool ConnectDisplay(std::string* error) {
   Connection& connection = TheConnection();
-  if (connection.display || connection.checked) return true;
+  if (connection.display) return true;
   connection.tried = true;
-  const XcbPtr check(xcb_connect(nullptr, nullptr));
-  if (xcb_connection_has_error(check.get())) {
-    *error = NoDisplay();
+  const std::string name = DisplayName();
+  connection.display.reset(XOpenDisplay(nullptr));
+  if (!connection.display) {
+    *error = name.empty() ? "Cannot open an X display: DISPLAY is not set."
+                          : "Cannot open X display '" + name + "' (named by DISPLAY).";
+    // The windows are X windows on a Wayland session too.
+    if (routes::ThisSession().wayland_session)
+      *error += " This Wayland session offers no XWayland.";
     return false;
   }
-  connection.has_xtest = ServerHasXTest(check.get());
-  connection.checked = true;
-  // Xlib's own locks, before a second thread makes its first call: libX11
-  // 1.8 takes them at load, an older one only when asked, and Qt asks
-  // later, while this thread may already be in XOpenDisplay.
-  XInitThreads();
-  connection.opening = std::async(std::launch::async, [] {
-    return std::unique_ptr<Display, DisplayCloser>(XOpenDisplay(nullptr));
-  });
+  KeepErrorHandler();
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  connection.has_xtest =
+      XTestQueryExtension(connection.display.get(), &event_base, &error_base, &major, &minor);
   return true;
 }
 
 Display* UseDisplay() {
   Connection& connection = TheConnection();
-  if (connection.opening.valid()) {
-    connection.display = connection.opening.get();
-    if (!connection.display) std::fprintf(stderr, "clickchain: %s\n", NoDisplay().c_str());
-  }
   if (!connection.display && !connection.tried) {
-    connection.tried = true;
-    connection.display.reset(XOpenDisplay(nullptr));
-    if (!connection.display) {
-      std::fprintf(stderr, "clickchain: %s\n", NoDisplay().c_str());
-    } else {
-      int event_base = 0, error_base = 0, major = 0, minor = 0;
-      connection.has_xtest =
-          XTestQueryExtension(connection.display.get(), &event_base, &error_base, &major, &minor);
-      if (!connection.has_xtest) std::fprintf(stderr, "clickchain: %s\n", LacksXTest().c_str());
+    std::string error;
+    if (!ConnectDisplay(&error)) {
+      std::fprintf(stderr, "clickchain: %s\n", error.c_str());
+    } else if (!connection.has_xtest) {
+      std::fprintf(stderr, "clickchain: %s\n", LacksXTest().c_str());
     }
   }
   if (connection.display) KeepErrorHandler();

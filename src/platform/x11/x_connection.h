@@ -8,16 +8,12 @@
 
 namespace platform::x11 {
 
-// Makes sure there is a display, and asks whether it offers XTEST, over a
-// plain XCB connection of a moment; false with a sentence for the user in
-// *error when there is none. The back end's own Display then opens on a
-// thread of its own, beside the caller's further start, until its first
-// use.
+// Opens the display if it is not open yet; false with a sentence for the
+// user in *error when there is none.
 bool ConnectDisplay(std::string* error);
 
 // The display for a call, connecting on first use (once; a failure is
-// printed once), or waiting for the one ConnectDisplay set opening; null
-// when there is none.
+// printed once); null when there is none.
 Display* UseDisplay();
 
 // Whether the open display offers XTEST.
