@@ -19,9 +19,13 @@
 #include "forms/Unit1.h"
 #include "forms/Unit2.h"
 #include "platform/input_route.h"
+#include "sorted_figures.h"
 #include "toolkit/application.h"
 
 namespace {
+
+using e2e::Median;
+using e2e::Quantile;
 
 constexpr int kPlayedSteps = 20;
 constexpr int kWaitMs = 1000;
@@ -49,17 +53,6 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Median(const std::vector<double>& sorted) {
-  const size_t n = sorted.size();
-  return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-}
-
-double Quantile(const std::vector<double>& sorted, double q) {
-  // The rank of the X11 bench: the smallest value at or above a q share.
-  const size_t rank = size_t(std::ceil(q * double(sorted.size())));
-  return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
 // Runs the event loop until `done` holds or `timeout_ms` has passed; true

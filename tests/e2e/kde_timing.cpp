@@ -23,10 +23,13 @@
 
 #include "kwin_harness.h"
 #include "screen_layout.h"
+#include "sorted_figures.h"
 #include "sway_harness.h"
 #include "x_harness.h"
 
 namespace {
+
+using e2e::Quantile;
 
 using namespace std::chrono_literals;
 using namespace e2e::layout;
@@ -35,11 +38,6 @@ constexpr int kPlayedSteps = 10;
 constexpr int kPassedOver = 30;
 constexpr int kWaitMs = 1000;
 constexpr int kDelayMs = 100;
-
-double Quantile(const std::vector<double>& sorted, double q) {
-  const size_t rank = size_t(std::ceil(q * double(sorted.size())));
-  return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
-}
 
 TEST(KdeTiming, PressesKeepTheirSchedule) {
   if (const std::string missing = e2e::HeadlessKWin::Missing(); !missing.empty()) {

@@ -19,10 +19,14 @@
 #include <vector>
 
 #include "screen_layout.h"
+#include "sorted_figures.h"
 #include "wine_harness.h"
 #include "x_harness.h"
 
 namespace {
+
+using e2e::Median;
+using e2e::Quantile;
 
 using namespace std::chrono_literals;
 using namespace e2e::layout;
@@ -51,17 +55,6 @@ std::string ScheduleFile() {
             "\r\n" + (played && n % 2 == 0 ? "2" : "1") + "\r\n";
   }
   return file;
-}
-
-double Median(const std::vector<double>& sorted) {
-  const size_t n = sorted.size();
-  return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-}
-
-// The rank bench/click_timing takes: the smallest value at or above a q share.
-double Quantile(const std::vector<double>& sorted, double q) {
-  const size_t rank = size_t(std::ceil(q * double(sorted.size())));
-  return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
 }
 
 int Run(const std::string& program, const std::string& recorder_exe, int presses) {
