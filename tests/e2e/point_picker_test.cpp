@@ -71,13 +71,23 @@ class PointPickerTest : public ::testing::TestWithParam<const char*> {
   // pointer.
   void OpenPickerOnStep3() {
     TEdit* field = Form2->StepAt(3).X;
-    const DevicePoint at = OnDesktop(field, field->rect().center());
-    observer.Click(at.x, at.y, 3);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(Soon([&] {
+    const auto menu_shown = [&] {
       menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
       return menu != nullptr && QTest::qWaitForWindowExposed(menu, 0);
-    })) << "no context menu";
+    };
+    // Under a window manager the program places its windows again once they
+    // are framed, which on a busy machine can come after they were first
+    // exposed (12 px at load 14 under openbox, 1 run in 4): the field's point
+    // is read anew for each click, and a click that fell beside the field,
+    // on its step's box, which opens no menu, is made again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+      const DevicePoint at = OnDesktop(field, field->rect().center());
+      observer.Click(at.x, at.y, 3);
+      shown = QTest::qWaitFor(menu_shown, 1000);
+    }
+    ASSERT_TRUE(shown) << "no context menu";
     QAction* entry = nullptr;
     for (QAction* action : menu->actions()) {
       if (action->text() == "Pick point on screen") entry = action;
