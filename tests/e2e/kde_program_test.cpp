@@ -54,9 +54,16 @@ TEST(KdeProgramTest, PressesLandOnTheSecondOutputAndF8StopsTheRunFromAWaylandWin
 
   // Typed into the window KWin has made active: a click on an inactive one
   // may only activate it.
+  // The request is made again every half second: on a busy machine KWin
+  // now and then leaves one unanswered while the program's own windows are
+  // still coming up (3 runs in 6 at load 14 with a single request).
   const auto activate = [&](e2e::XWindow window) {
-    observer.RequestActivate(window);
-    return e2e::WaitUntil([&] { return observer.ActiveWindow() == window; }, 10000ms);
+    return e2e::WaitUntil(
+        [&] {
+          observer.RequestActivate(window);
+          return e2e::WaitUntil([&] { return observer.ActiveWindow() == window; }, 500ms);
+        },
+        20000ms);
   };
   ASSERT_TRUE(activate(*clicks_window));
   for (const auto& [field, text] : {std::pair{SecondsField(1), "1"}, std::pair{XField(1), "1500"},
