@@ -20,6 +20,7 @@
 #include "forms/Unit2.h"
 #include "platform/input_route.h"
 #include "sorted_figures.h"
+#include "timed_schedule.h"
 #include "toolkit/application.h"
 
 namespace {
@@ -27,25 +28,12 @@ namespace {
 using e2e::Median;
 using e2e::Quantile;
 
-constexpr int kPlayedSteps = 20;
-constexpr int kWaitMs = 1000;
-constexpr int kDelayMs = 100;
-constexpr int kPassedOver = TForm2::kSteps - kPlayedSteps;
+using namespace e2e::schedule;
 
 int Presses() {
   const char* text = std::getenv("WAYLAND_TIMING_PRESSES");
   const int presses = text != nullptr ? std::atoi(text) : 21;
   return presses >= 3 ? presses : 21;
-}
-
-int StepX(int n) {
-  return 100 + 25 * n;
-}
-int StepY(int n) {
-  return 100 + 35 * n;
-}
-const char* StepButton(int n) {
-  return n % 2 == 1 ? "left" : "right";
 }
 
 double CpuSeconds() {

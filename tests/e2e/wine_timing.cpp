@@ -20,6 +20,7 @@
 
 #include "screen_layout.h"
 #include "sorted_figures.h"
+#include "timed_schedule.h"
 #include "wine_harness.h"
 #include "x_harness.h"
 
@@ -31,24 +32,11 @@ using e2e::Quantile;
 using namespace std::chrono_literals;
 using namespace e2e::layout;
 
-constexpr int kPlayedSteps = 20;
-constexpr int kWaitMs = 1000;
-constexpr int kDelayMs = 100;
-constexpr int kPassedOver = 40 - kPlayedSteps;
-
-int StepX(int n) {
-  return 100 + 25 * n;
-}
-int StepY(int n) {
-  return 100 + 35 * n;
-}
-const char* StepButton(int n) {
-  return n % 2 == 1 ? "left" : "right";
-}
+using namespace e2e::schedule;
 
 std::string ScheduleFile() {
   std::string file;
-  for (int n = 1; n <= 40; ++n) {
+  for (int n = 1; n <= kSteps; ++n) {
     const bool played = n <= kPlayedSteps;
     file += std::to_string(played ? kWaitMs / 1000 : 0) + "\r\n" +
             std::to_string(played ? StepX(n) : 0) + "\r\n" + std::to_string(played ? StepY(n) : 0) +
