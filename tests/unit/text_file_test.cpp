@@ -6,6 +6,7 @@
 #include "rtl/text_file.h"
 
 #include "rtl/posix/file_calls.h"
+#include "text_file_helpers.h"
 
 #include <endian.h>
 #include <fcntl.h>
@@ -53,23 +54,9 @@ TEST(InOutErrorMessageTest, ChosenByTheOsErrorCode) {
   }
 }
 
-QByteArray Contents(const QString& path) {
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-  return file.readAll();
-}
-
-void Put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-void WriteFile(const QString& path, const std::vector<QByteArray>& lines) {
-  TextFileWriter writer(path);
-  for (const QByteArray& line : lines) writer.WriteLine(line);
-  writer.Close();
-}
+using test_files::Contents;
+using test_files::Put;
+using test_files::WriteFile;
 
 // The user the rights tests save as when they run as root.
 constexpr uid_t kNobody = 65534;

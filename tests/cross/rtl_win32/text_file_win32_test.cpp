@@ -17,6 +17,7 @@
 #include "rtl/code_page.h"
 #include "rtl/text_file.h"
 #include "rtl/win32/file_calls.h"
+#include "text_file_helpers.h"
 
 // Names in failure messages, rather than their bytes.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -34,23 +35,9 @@ std::wstring Native(const QString& path) {
   return QDir::toNativeSeparators(path).toStdWString();
 }
 
-QByteArray Contents(const QString& path) {
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-  return file.readAll();
-}
-
-void Put(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-void WriteFile(const QString& path, const std::vector<QByteArray>& lines) {
-  TextFileWriter writer(path);
-  for (const QByteArray& line : lines) writer.WriteLine(line);
-  writer.Close();
-}
+using test_files::Contents;
+using test_files::Put;
+using test_files::WriteFile;
 
 // The code of the EInOutError that `run` threw, 0 when it threw none.
 template <typename Run>
